@@ -1,0 +1,14 @@
+// The program entry: initialise the application, create the main window from
+// its layout, and run until the main window closes.
+
+#include "app/main_form.h"
+#include "gui/application.h"
+
+int main() {
+  RegisterAppResources();
+  TApplication app;
+  app.Initialize();
+  app.CreateForm(MainForm);
+  app.Run();
+  return 0;
+}

@@ -1,0 +1,499 @@
+#include "gui/form.h"
+
+#include <algorithm>
+
+#include <cairo.h>
+
+#include "gui/application.h"
+#include "gui/button.h"
+#include "gui/canvas.h"
+#include "gui/menu.h"
+#include "gui/screen.h"
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  SetVisibleNoNotify(false);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 320, 240);
+  if (Screen) Screen->AddForm(this);
+  FMenuBar = std::make_unique<TMenuBar>(this);
+}
+
+TCustomForm::~TCustomForm() {
+  if (OnDestroy && !IsLoading()) {
+    TNotifyEvent h = OnDestroy;
+    if (Application) Application->Guard(this, [&] { h(this); });
+  }
+  if (Application) {
+    if (Application->ActiveForm() == this) Application->SetActiveForm(nullptr);
+    Application->ControlDestroying(this);
+  }
+  if (Screen) Screen->RemoveForm(this);
+  FMenuBar.reset();
+  // Children go before the native window they paint into.
+  DestroyComponents();
+  FNative.reset();
+}
+
+platform::WindowKind TCustomForm::WindowKind() const {
+  switch (FBorderStyle) {
+    case bsToolWindow:
+    case bsSizeToolWin:
+      return platform::WindowKind::Tool;
+    case bsDialog:
+    case bsSingle:
+      return platform::WindowKind::Dialog;
+    case bsNone:
+      return platform::WindowKind::PullDown;
+    default:
+      return platform::WindowKind::Normal;
+  }
+}
+
+platform::FrameExtents TCustomForm::FrameExtents() const {
+  if (FNative) return FNative->Frame();
+  if (Application) return Application->Platform().ExpectedFrame(WindowKind());
+  return {};
+}
+
+int TCustomForm::MenuBarHeight() const { return FMenuBar ? FMenuBar->Height() : 0; }
+
+int TCustomForm::ClientWidth() const {
+  auto f = FrameExtents();
+  return std::max(0, Width() - f.left - f.right);
+}
+
+int TCustomForm::ClientHeight() const {
+  auto f = FrameExtents();
+  return std::max(0, Height() - f.top - f.bottom - MenuBarHeight());
+}
+
+void TCustomForm::SetClientWidth(int v) {
+  auto f = FrameExtents();
+  SetWidth(v + f.left + f.right);
+}
+
+void TCustomForm::SetClientHeight(int v) {
+  auto f = FrameExtents();
+  SetHeight(v + f.top + f.bottom + MenuBarHeight());
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+  auto f = FrameExtents();
+  return {Left() + f.left, Top() + f.top + MenuBarHeight()};
+}
+
+void TCustomForm::SetCaption(const std::string& v) {
+  TWinControl::SetCaption(v);
+  if (FNative) FNative->SetTitle(v);
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  bool sized = AWidth != Width() || AHeight != Height();
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (sized) InvalidateNonClient();
+  UpdateNativeBounds();
+}
+
+void TCustomForm::UpdateNativeBounds() {
+  if (!FNative || FSyncingNative) return;
+  auto f = FrameExtents();
+  int cw = std::max(1, Width() - f.left - f.right);
+  int ch = std::max(1, Height() - f.top - f.bottom);
+  TRect cur = FNative->ClientBounds();
+  TRect want = Bounds(Left() + f.left, Top() + f.top, cw, ch);
+  if (cur != want) FNative->SetClientBounds(want.Left, want.Top, cw, ch);
+  if (!Constraints().IsEmpty()) {
+    int mw = Constraints().MinWidth > 0 ? Constraints().MinWidth - f.left - f.right : 0;
+    int mh = Constraints().MinHeight > 0 ? Constraints().MinHeight - f.top - f.bottom : 0;
+    FNative->SetMinClientSize(std::max(mw, 0), std::max(mh, 0));
+  }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) { FBorderStyle = v; }
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+  if (v == FFormStyle) return;
+  FFormStyle = v;
+  if (FNative) FNative->SetStayOnTop(v == fsStayOnTop);
+}
+
+void TCustomForm::SetWindowState(TWindowState v) {
+  if (v == FWindowState) return;
+  FWindowState = v;
+  if (Visible() && v == wsMaximized) ApplyShownPlacement();
+}
+
+void TCustomForm::SetMenu(TMainMenu* v) {
+  if (v == FMenu) return;
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  int oldClientH = ClientHeight();
+  FMenu = v;
+  if (FMenu) FMenu->FreeNotification(this);
+  FMenuBar->MenuChanged();
+  // The client area keeps its size; the window grows by the menu bar.
+  if (!IsLoading() && oldClientH != ClientHeight()) SetClientHeight(oldClientH);
+  InvalidateNonClient();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (AComponent == FMenu) {
+      FMenu = nullptr;
+      if (FMenuBar) FMenuBar->MenuChanged();
+    }
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
+  }
+}
+
+void TCustomForm::Loaded() {
+  TWinControl::Loaded();
+  if (FMenuBar) FMenuBar->MenuChanged();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::HandleNeeded() {
+  if (FNative || !Application) return;
+  platform::WindowParams p;
+  p.kind = WindowKind();
+  p.stayOnTop = FFormStyle == fsStayOnTop;
+  p.resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
+  p.title = Caption();
+  auto f = Application->Platform().ExpectedFrame(p.kind);
+  p.x = Left() + f.left;
+  p.y = Top() + f.top;
+  p.w = std::max(1, Width() - f.left - f.right);
+  p.h = std::max(1, Height() - f.top - f.bottom);
+  FNative = Application->Platform().CreateWindow(p);
+  UpdateNativeBounds();
+  InvalidateNonClient();
+}
+
+void TCustomForm::ApplyShownPlacement() {
+  if (!Application) return;
+  TRect work = Application->Platform().WorkArea();
+  if (Align() == alClient || FWindowState == wsMaximized) {
+    SetBounds(work.Left, work.Top, work.Width(), work.Height());
+  } else if (!FShownOnce) {
+    TCustomForm* main = Application->MainForm();
+    if (Position == poScreenCenter || Position == poDesktopCenter) {
+      TPoint s = Application->Platform().ScreenSize();
+      SetBounds((s.X - Width()) / 2, (s.Y - Height()) / 2, Width(), Height());
+    } else if (Position == poMainFormCenter && main && main != this) {
+      SetBounds(main->Left() + (main->Width() - Width()) / 2, main->Top() + (main->Height() - Height()) / 2, Width(),
+                Height());
+    }
+  }
+  if (FNative && FWindowState == wsMaximized) FNative->Maximize();
+}
+
+void TCustomForm::SetVisible(bool v) {
+  if (v == Visible()) return;
+  if (v) {
+    HandleNeeded();
+    ApplyShownPlacement();
+    FShownOnce = true;
+    SetVisibleNoNotify(true);
+    Realign();
+    if (FNative) FNative->Show();
+    if (Application) Application->FormShown(this);
+    InvalidateNonClient();
+    if (OnShow) OnShow(this);
+    // Showing a form activates it before the call returns.
+    if (WindowKind() != platform::WindowKind::PullDown) Activate();
+  } else {
+    if (FMenuBar) FMenuBar->CloseMenus();
+    SetVisibleNoNotify(false);
+    if (FNative) FNative->Hide();
+    if (OnHide) OnHide(this);
+    if (Application) Application->FormHidden(this);
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  // An already visible form comes to the front.
+  if (FNative) FNative->Raise();
+  if (Application) Application->BringFormToTop(this);
+}
+
+void TCustomForm::Activate() {
+  if (!Application || !Visible()) return;
+  if (FNative) {
+    FNative->Raise();
+    if (Application->ActiveForm() != this) {
+      Application->PendingFocus = FNative->Id();
+      FNative->Focus();
+    }
+  }
+  Application->BringFormToTop(this);
+  Application->SetActiveForm(this);
+}
+
+void TCustomForm::NativeActivated(bool active) {
+  if (FActive == active) return;
+  FActive = active;
+  Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+  if (active && FActiveControl) FActiveControl->Invalidate();
+}
+
+void TCustomForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ACTIVATE:
+      DoActivate(Message.WParam != WA_INACTIVE);
+      return;
+    case WM_CLOSE:
+      Close();
+      return;
+    default:
+      TWinControl::WndProc(Message);
+  }
+}
+
+void TCustomForm::DoActivate(bool active) {
+  if (active) {
+    if (OnActivate) OnActivate(this);
+  } else {
+    if (OnDeactivate) OnDeactivate(this);
+  }
+}
+
+void TCustomForm::FocusControl(TWinControl* c) {
+  if (c == FActiveControl) {
+    if (Visible() && !FActive) Activate();
+    return;
+  }
+  TWinControl* old = FActiveControl;
+  FActiveControl = c;
+  if (c && c != this) c->FreeNotification(this);
+  if (old) old->Perform(WM_KILLFOCUS, 0, 0);
+  if (c && FActiveControl == c) c->Perform(WM_SETFOCUS, 0, 0);
+  if (Visible() && !FActive) Activate();
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can = true;
+  if (OnCloseQuery) OnCloseQuery(this, can);
+  return can;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Close() {
+  if (FInModal) {
+    ModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = (Application && Application->MainForm() == this) ? caFree : caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    // Closing the main form ends the message loop.
+    Application->Terminate();
+    Hide();
+    return;
+  }
+  if (action == caMinimize) return;
+  Hide();
+}
+
+int TCustomForm::ShowModal() {
+  if (Visible() && FInModal) throw EInvalidOperation("Cannot make a visible window modal");
+  ModalResult = mrNone;
+  FInModal = true;
+  TCustomForm* previous = Application ? Application->ActiveForm() : nullptr;
+  TWeakRef<TCustomForm> prevRef(previous);
+  Show();
+  Application->ModalLoop([this] { return ModalResult != mrNone || !Visible(); });
+  FInModal = false;
+  int result = ModalResult == mrNone ? mrCancel : ModalResult;
+  Hide();
+  if (TCustomForm* p = prevRef.Get(); p && p->Visible()) p->Activate();
+  return result;
+}
+
+void TCustomForm::NativeCloseRequest() { Close(); }
+
+void TCustomForm::NativeMoved(int x, int y) {
+  auto f = FrameExtents();
+  FSyncingNative = true;
+  SetBounds(x - f.left, y - f.top, Width(), Height());
+  FSyncingNative = false;
+}
+
+void TCustomForm::NativeResized(int w, int h) {
+  auto f = FrameExtents();
+  FSyncingNative = true;
+  SetBounds(Left(), Top(), w + f.left + f.right, h + f.top + f.bottom);
+  FSyncingNative = false;
+  InvalidateNonClient();
+}
+
+void TCustomForm::ScaleBy(int M, int D) {
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
+}
+
+void TCustomForm::RegisterMethod(const std::string& Name, std::any Method) {
+  std::string key;
+  for (char c : Name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  FMethods[key] = std::move(Method);
+}
+
+const std::any* TCustomForm::FindMethod(std::string_view Name) const {
+  std::string key;
+  for (char c : Name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = FMethods.find(key);
+  return it == FMethods.end() ? nullptr : &it->second;
+}
+
+void TCustomForm::InvalidateClientRect(const TRect& r) {
+  int mh = MenuBarHeight();
+  TRect b = r.Offset(0, mh).Intersect(Bounds(0, mh, ClientWidth(), ClientHeight()));
+  if (b.IsEmpty()) return;
+  FDirty = FDirty.IsEmpty() ? b : FDirty.Union(b);
+}
+
+void TCustomForm::InvalidateNonClient() {
+  auto f = FrameExtents();
+  TRect all = Bounds(0, 0, std::max(0, Width() - f.left - f.right), std::max(0, Height() - f.top - f.bottom));
+  if (all.IsEmpty()) return;
+  FDirty = all;
+}
+
+namespace {
+// Paints a windowed control and everything inside it, clipped to clip
+// (buffer coordinates). ox, oy: the control's client origin in the buffer.
+void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& clip) {
+  TRect own = Bounds(ox, oy, w->ClientWidth(), w->ClientHeight()).Intersect(clip);
+  if (own.IsEmpty()) return;
+  {
+    TCanvas canvas(buffer.Surface(), {ox, oy}, own);
+    canvas.SetFont(w->Font());
+    w->PaintWindow(canvas);
+  }
+  // Drawn children first, bottom to top; the list may change while they paint.
+  std::vector<TControl*> drawn = w->DrawnControls();
+  for (TControl* c : drawn) {
+    TWeakRef<TControl> ref(c);
+    if (!ref || c->Parent() != w || !c->Visible()) continue;
+    TRect r = Bounds(ox + c->Left(), oy + c->Top(), c->Width(), c->Height()).Intersect(own);
+    if (r.IsEmpty()) continue;
+    TCanvas canvas(buffer.Surface(), {ox + c->Left(), oy + c->Top()}, r);
+    canvas.SetFont(c->Font());
+    c->PaintControl(canvas);
+  }
+  std::vector<TWinControl*> windowed = w->WinControls();
+  for (TWinControl* c : windowed) {
+    TWeakRef<TWinControl> ref(c);
+    if (!ref || c->Parent() != w || !c->Visible()) continue;
+    PaintTree(buffer, c, ox + c->Left(), oy + c->Top(), own);
+  }
+}
+}  // namespace
+
+void TCustomForm::PaintNow() {
+  if (!FNative || !Visible() || FDirty.IsEmpty()) return;
+  auto f = FrameExtents();
+  int bw = std::max(1, Width() - f.left - f.right);
+  int bh = std::max(1, Height() - f.top - f.bottom);
+  if (!FBuffer || FBuffer->Width() != bw || FBuffer->Height() != bh) {
+    if (!FBuffer) FBuffer = std::make_unique<TBitmap>();
+    FBuffer->SetSize(bw, bh);
+    FDirty = Bounds(0, 0, bw, bh);
+  }
+  TRect dirty = FDirty.Intersect(Bounds(0, 0, bw, bh));
+  FDirty = TRect{};
+  if (dirty.IsEmpty()) return;
+  int mh = MenuBarHeight();
+  if (mh > 0 && dirty.Top < mh) FMenuBar->Paint(*FBuffer, Bounds(0, 0, bw, mh));
+  PaintTree(*FBuffer, this, 0, mh, dirty);
+  cairo_surface_flush(FBuffer->Surface());
+  FNative->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FBuffer->Surface())),
+                   cairo_image_surface_get_stride(FBuffer->Surface()), bw, bh, dirty);
+}
+
+void TCustomForm::PaintWindow(TCanvas& Canvas) {
+  TWinControl::PaintWindow(Canvas);
+  if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::KeyDown(int& Key, TShiftState Shift) { TWinControl::KeyDown(Key, Shift); }
+
+void TCustomForm::DispatchKey(int Key, TShiftState Shift) {
+  if (KeyPreview) {
+    int k = Key;
+    TWinControl::KeyDown(k, Shift);
+    if (k == 0) return;
+  }
+  TWinControl* target = FActiveControl ? FActiveControl : this;
+  TWeakRef<TCustomForm> self(this);
+  std::intptr_t handled = target->Perform(WM_KEYDOWN, static_cast<std::uintptr_t>(Key), static_cast<std::intptr_t>(Shift));
+  if (handled || !self) return;
+  DialogKey(Key, Shift);
+}
+
+namespace {
+TButton* FindButton(TWinControl* w, bool wantDefault) {
+  for (TWinControl* c : w->WinControls()) {
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(c); b && (wantDefault ? b->Default : b->Cancel)) return b;
+    if (TButton* inner = FindButton(c, wantDefault)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool TCustomForm::DialogKey(int Key, TShiftState Shift) {
+  if (Key == platform::kTab && !(Shift & (ssCtrl | ssAlt))) {
+    SelectNext(!(Shift & ssShift));
+    return true;
+  }
+  if (Shift & (ssCtrl | ssAlt)) return false;
+  if (Key == platform::kReturn || Key == platform::kEscape) {
+    // Enter presses the focused button or else the default one; Esc the cancel one.
+    TButton* b = nullptr;
+    if (Key == platform::kReturn) {
+      b = dynamic_cast<TButton*>(FActiveControl);
+      if (!b) b = FindButton(this, true);
+    } else {
+      b = FindButton(this, false);
+    }
+    if (b) {
+      b->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+void CollectTabStops(TWinControl* w, std::vector<TWinControl*>& out) {
+  std::vector<TWinControl*> kids = w->WinControls();
+  std::stable_sort(kids.begin(), kids.end(), [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TWinControl* c : kids) {
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (c->TabStop) out.push_back(c);
+    CollectTabStops(c, out);
+  }
+}
+}  // namespace
+
+void TCustomForm::SelectNext(bool Forward) {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(this, stops);
+  if (stops.empty()) return;
+  auto it = std::find(stops.begin(), stops.end(), FActiveControl);
+  std::size_t i;
+  if (it == stops.end()) i = Forward ? 0 : stops.size() - 1;
+  else {
+    std::size_t cur = static_cast<std::size_t>(it - stops.begin());
+    i = Forward ? (cur + 1) % stops.size() : (cur + stops.size() - 1) % stops.size();
+  }
+  FocusControl(stops[i]);
+}

@@ -1,0 +1,157 @@
+#pragma once
+// TCustomForm / TForm: a top-level window. Left, Top, Width and Height are its
+// outer bounds (frame, caption bar and menu bar included); ClientWidth and
+// ClientHeight are inside. Each form paints into its own back buffer.
+
+#include <any>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "gui/bitmap.h"
+#include "gui/platform/platform.h"
+#include "gui/wincontrol.h"
+
+class TMainMenu;
+class TMenuBar;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// Modal results.
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+  std::string_view ClassName() const override { return "TCustomForm"; }
+
+  void SetCaption(const std::string& v) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  void SetClientWidth(int v) override;
+  void SetClientHeight(int v) override;
+  TPoint ClientOrigin() const override;
+  void SetVisible(bool v) override;
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle v);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle v);
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState v);
+  TPosition Position = poDesigned;
+  bool AutoScroll = false;
+  bool KeyPreview = false;
+  bool OldCreateOrder = false;
+  // The resolution and text height the layout was designed at.
+  int PixelsPerInch = 96;
+  int TextHeight = 13;
+
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* v);
+  // Height of the menu bar in the non-client area, 0 without a menu.
+  int MenuBarHeight() const;
+  platform::FrameExtents FrameExtents() const;
+
+  void Show();
+  void Close();
+  int ShowModal();
+  int ModalResult = mrNone;
+  bool Active() const { return FActive; }
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* c) { FocusControl(c); }
+  void FocusControl(TWinControl* c);
+  // Makes this the active form and gives it the platform's focus.
+  void Activate();
+  // Scales positions and sizes by M/D.
+  void ScaleBy(int M, int D);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  // Methods the layout binds events to, by name (letter case ignored).
+  void RegisterMethod(const std::string& Name, std::any Method);
+  const std::any* FindMethod(std::string_view Name) const;
+
+  // Painting: the areas to paint at the next quiet moment, in client coordinates.
+  void InvalidateClientRect(const TRect& r);
+  void InvalidateNonClient();
+  bool NeedsPaint() const { return !FDirty.IsEmpty(); }
+  void PaintNow();
+  // The back buffer: the menu bar above the client area.
+  TBitmap* Buffer() const { return FBuffer.get(); }
+  platform::NativeWindow* NativeWindow() const { return FNative.get(); }
+  bool HandleAllocatedNative() const { return FNative != nullptr; }
+
+  // Called by the application for events of this form's window.
+  void NativeMoved(int x, int y);
+  void NativeResized(int w, int h);
+  void NativeCloseRequest();
+  void NativeActivated(bool active);
+  TMenuBar* MenuBar() const { return FMenuBar.get(); }
+  platform::WindowKind WindowKind() const;
+
+  void WndProc(TMessage& Message) override;
+  void PaintWindow(TCanvas& Canvas) override;
+  // A key for the form: key preview, then the focused control, then the
+  // form's own keys (Tab moves the focus; dialogs add Enter and Esc).
+  void DispatchKey(int Key, TShiftState Shift);
+  virtual bool DialogKey(int Key, TShiftState Shift);
+  void SelectNext(bool Forward);
+
+ protected:
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  virtual void DoCreate();
+  virtual void DoClose(TCloseAction& Action);
+  virtual bool CloseQuery();
+  void KeyDown(int& Key, TShiftState Shift) override;
+  // Creates the native window when the form is first shown.
+  void HandleNeeded();
+  void UpdateNativeBounds();
+  // What the form does in response to activation changes (fires OnActivate/OnDeactivate).
+  virtual void DoActivate(bool active);
+
+ private:
+  friend class TApplication;
+  void ApplyShownPlacement();
+  void SyncNativeVisibility();
+
+  std::unique_ptr<platform::NativeWindow> FNative;
+  std::unique_ptr<TBitmap> FBuffer;
+  std::unique_ptr<TMenuBar> FMenuBar;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TFormStyle FFormStyle = fsNormal;
+  TWindowState FWindowState = wsNormal;
+  TMainMenu* FMenu = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  bool FActive = false;
+  bool FShownOnce = false;
+  bool FInModal = false;
+  bool FSyncingNative = false;
+  mutable platform::FrameExtents FFrame;
+  mutable bool FFrameKnown = false;
+  TRect FDirty;
+  std::map<std::string, std::any, std::less<>> FMethods;
+};
+
+class TForm : public TCustomForm {
+ public:
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+  std::string_view ClassName() const override { return "TForm"; }
+};

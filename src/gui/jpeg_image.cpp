@@ -1,0 +1,180 @@
+#include "gui/jpeg_image.h"
+
+#include <cairo.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "gui/canvas.h"
+
+namespace {
+
+constexpr JDIMENSION kMaxSide = 32767;
+constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
+
+// libjpeg reports errors by calling error_exit, which must not return; we jump
+// back into the decoder's frame and turn it into an exception there. Warnings
+// that mean the data is damaged jump back the same way, because libjpeg would
+// otherwise fill the missing part with grey and call it success.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+bool IsDamageWarning(int code) {
+  return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE ||
+         code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC ||
+         code == JWRN_BOGUS_PROGRESSION || code == JWRN_NOT_SEQUENTIAL;
+}
+
+void OnErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void OnEmitMessage(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level >= 0) return;  // trace messages
+  err->pub.num_warnings++;
+  if (IsDamageWarning(err->pub.msg_code)) {
+    if (err->pub.msg_code == JWRN_JPEG_EOF) {
+      std::snprintf(err->message, sizeof err->message, "JPEG data is truncated");
+    } else {
+      (*cinfo->err->format_message)(cinfo, err->message);
+    }
+    std::longjmp(err->jump, 1);
+  }
+}
+
+void OnOutputMessage(j_common_ptr) {
+  // Never print: the program has no console to speak of.
+}
+
+// The decoder proper. Only plain locals live here, so the longjmp back into
+// it skips no destructors. Returns null and fills message on failure.
+cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* message, std::size_t messageSize) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnErrorExit;
+  err.pub.emit_message = OnEmitMessage;
+  err.pub.output_message = OnOutputMessage;
+  err.message[0] = '\0';
+  cairo_surface_t* volatile surface = nullptr;
+  JSAMPROW volatile cmykRow = nullptr;
+
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    std::free(cmykRow);
+    std::snprintf(message, messageSize, "%s", err.message[0] ? err.message : "Invalid JPEG data");
+    return nullptr;
+  }
+
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 0);  // lets libjpeg see the Adobe marker
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
+      cinfo.image_height > kMaxSide ||
+      static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
+    std::snprintf(err.message, sizeof err.message, "JPEG image size %ux%u is not supported",
+                  cinfo.image_width, cinfo.image_height);
+    std::longjmp(err.jump, 1);
+  }
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  jpeg_start_decompress(&cinfo);
+
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(cinfo.output_width),
+                                       static_cast<int>(cinfo.output_height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    std::snprintf(err.message, sizeof err.message, "Out of memory for a JPEG image");
+    std::longjmp(err.jump, 1);
+  }
+  cairo_surface_flush(surface);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (cmyk) cmykRow = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(cinfo.output_width) * 4));
+  // Adobe writes CMYK inverted (0 = full ink); others store it plainly.
+  const bool inverted = cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    unsigned char* row = pixels + static_cast<std::ptrdiff_t>(cinfo.output_scanline) * stride;
+    if (!cmyk) {
+      JSAMPROW rows[1] = {row};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      continue;
+    }
+    JSAMPROW rows[1] = {cmykRow};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
+      int c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], y = cmykRow[x * 4 + 2], k = cmykRow[x * 4 + 3];
+      if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+      }
+      row[x * 4 + 0] = static_cast<unsigned char>((y * k + 127) / 255);
+      row[x * 4 + 1] = static_cast<unsigned char>((m * k + 127) / 255);
+      row[x * 4 + 2] = static_cast<unsigned char>((c * k + 127) / 255);
+      row[x * 4 + 3] = 0xFF;
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  std::free(cmykRow);
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+
+TJPEGImage::~TJPEGImage() {
+  if (FSurface != nullptr) cairo_surface_destroy(FSurface);
+}
+
+int TJPEGImage::Width() const { return FSurface ? cairo_image_surface_get_width(FSurface) : 0; }
+int TJPEGImage::Height() const { return FSurface ? cairo_image_surface_get_height(FSurface) : 0; }
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
+  if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
+    throw EInvalidGraphic("Invalid JPEG data: no start-of-image marker");
+  char message[JMSG_LENGTH_MAX + 32];
+  cairo_surface_t* s = Decode(data.data(), data.size(), message, sizeof message);
+  if (s == nullptr) {
+    std::string text = message;
+    if (text.rfind("JPEG", 0) != 0) text = "Invalid JPEG data: " + text;
+    throw EInvalidGraphic(text);
+  }
+  if (FSurface != nullptr) cairo_surface_destroy(FSurface);
+  FSurface = s;
+  Changed();
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) const {
+  if (FSurface == nullptr) return;
+  canvas.PaintSurface(FSurface, {0, 0, Width(), Height()}, dest, false);
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+  auto copy = std::make_unique<TJPEGImage>();
+  if (FSurface != nullptr) {
+    // Decoded pixels are never written after loading, so copies share them.
+    copy->FSurface = cairo_surface_reference(FSurface);
+  }
+  copy->CopyBaseFrom(*this);
+  return copy;
+}

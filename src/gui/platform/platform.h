@@ -1,0 +1,135 @@
+#pragma once
+// The floor under the GUI library: native top-level windows, an event source,
+// the pointer, the screen and a clock. Two back-ends implement it: sdl (real
+// windows on X11) and headless (a deterministic desktop in memory for tests).
+// Nothing above src/gui/platform sees which one is in use.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/types.h"
+
+namespace platform {
+
+using WindowId = std::uint32_t;
+
+enum class WindowKind {
+  Normal,    // sizeable frame with caption, system menu, minimise and maximise
+  Tool,      // small caption with a close box only
+  Dialog,    // fixed frame with caption and close box (message boxes)
+  PullDown,  // no frame at all, never takes the focus (menus)
+};
+
+struct WindowParams {
+  WindowKind kind = WindowKind::Normal;
+  bool stayOnTop = false;
+  bool resizable = true;
+  std::string title;
+  // The client area in screen coordinates.
+  int x = 0, y = 0, w = 100, h = 100;
+};
+
+// The frame's thickness on each side of the client area: border, caption bar.
+struct FrameExtents {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
+
+// Virtual key codes, numbered like the usual desktop key codes so that letters
+// and digits are their upper-case ASCII values.
+enum Key : int {
+  kNone = 0, kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17, kAlt = 18,
+  kEscape = 27, kSpace = 32, kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36,
+  kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kDelete = 46,
+  kF1 = 112, kF10 = 121,
+};
+
+enum Modifier : unsigned { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
+
+enum class EventType {
+  None,
+  PointerMove,   // x, y: screen coordinates
+  ButtonDown,    // x, y, button (1 left, 2 middle, 3 right)
+  ButtonUp,
+  Wheel,         // x, y, delta (positive: away from the user)
+  KeyDown,       // key, mods
+  KeyUp,
+  Text,          // text: UTF-8 typed text
+  CloseRequest,  // the user asked the window to close (close box, Alt+F4)
+  FocusIn,
+  FocusOut,
+  Moved,         // x, y: new client position in screen coordinates
+  Resized,       // w, h: new client size
+  Exposed,       // the window's pixels must be presented again
+  Quit,          // the desktop is going away
+};
+
+struct Event {
+  EventType type = EventType::None;
+  WindowId window = 0;
+  int x = 0, y = 0;
+  int w = 0, h = 0;
+  int button = 0;
+  int delta = 0;
+  int key = 0;
+  unsigned mods = 0;
+  std::string text;
+};
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual WindowId Id() const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  // Moves and sizes the client area (screen coordinates).
+  virtual void SetClientBounds(int x, int y, int w, int h) = 0;
+  virtual TRect ClientBounds() const = 0;
+  // The frame around the client area as the desktop draws it for this window.
+  virtual FrameExtents Frame() const = 0;
+  virtual void SetMinClientSize(int w, int h) = 0;
+  // 32-bit pixels, 0xAARRGGBB in native order (cairo's ARGB32).
+  virtual void SetIcon(const std::uint32_t* pixels, int w, int h) = 0;
+  virtual void SetStayOnTop(bool on) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool IsShown() const = 0;
+  virtual void Raise() = 0;
+  virtual void Focus() = 0;
+  virtual void Maximize() = 0;
+  virtual bool IsMaximized() const = 0;
+  // Copies a rectangle of the window's back buffer to the screen. pixels points
+  // at the buffer's first row; stride is in bytes; dirty is in client coordinates.
+  virtual void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual std::unique_ptr<NativeWindow> CreateWindow(const WindowParams& params) = 0;
+  // Takes the next event, if any, without waiting.
+  virtual bool PollEvent(Event& ev) = 0;
+  // Blocks until an event is ready or the clock reaches deadlineMs (no deadline:
+  // until an event). Returns at once when an event is already queued.
+  virtual void WaitEvent(std::optional<std::uint64_t> deadlineMs) = 0;
+  virtual TPoint CursorPos() = 0;
+  virtual TPoint ScreenSize() = 0;  // X: width, Y: height
+  virtual TRect WorkArea() = 0;
+  virtual int PixelsPerInch() = 0;
+  // Frame extents a window of this kind will get, for placing it before it maps.
+  virtual FrameExtents ExpectedFrame(WindowKind kind) = 0;
+  // Monotonic milliseconds.
+  virtual std::uint64_t NowMs() = 0;
+  // A window timer holds one of these while it lives. A desktop may run out of
+  // them, and the library must then refuse the timer instead of pretending.
+  virtual bool AcquireTimer() { return true; }
+  virtual void ReleaseTimer() {}
+  // The desktop's attention sound (message boxes).
+  virtual void Beep() {}
+};
+
+// The back-end for real windows; defined in platform/sdl.
+std::unique_ptr<Platform> CreateSdlPlatform();
+
+}  // namespace platform

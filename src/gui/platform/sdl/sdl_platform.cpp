@@ -1,0 +1,504 @@
+// The sdl back-end: real top-level windows on X11 through SDL2. Our pixels
+// come from cairo, so SDL only carries them to the screen through its plain
+// shared-memory framebuffer; what SDL does not know about the desktop (frame
+// extents before mapping, the live pointer, Xft.dpi) comes from x11_desktop.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "gui/platform/platform.h"
+#include "gui/platform/sdl/x11_desktop.h"
+
+namespace platform {
+
+namespace {
+
+using sdl::X11Desktop;
+
+// Until a window of a kind has been framed and the window manager has not
+// answered a request, assume a frame like a plain reparenting window manager
+// draws it (border and caption bar).
+constexpr FrameExtents kGuessedFrame{1, 24, 1, 1};
+
+int ToKey(SDL_Keycode sym) {
+  if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+  if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return kF1 + (sym - SDLK_F1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 97 + (sym - SDLK_KP_1);  // numeric pad 1..9
+  switch (sym) {
+    case SDLK_BACKSPACE: return kBack;
+    case SDLK_TAB: return kTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kReturn;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kAlt;
+    case SDLK_ESCAPE: return kEscape;
+    case SDLK_SPACE: return kSpace;
+    case SDLK_PAGEUP: return kPageUp;
+    case SDLK_PAGEDOWN: return kPageDown;
+    case SDLK_END: return kEnd;
+    case SDLK_HOME: return kHome;
+    case SDLK_LEFT: return kLeft;
+    case SDLK_UP: return kUp;
+    case SDLK_RIGHT: return kRight;
+    case SDLK_DOWN: return kDown;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return kDelete;
+    case SDLK_KP_0: return 96;
+    default: return kNone;
+  }
+}
+
+unsigned ToMods(Uint16 mod) {
+  unsigned m = 0;
+  if (mod & KMOD_SHIFT) m |= kModShift;
+  if (mod & KMOD_CTRL) m |= kModCtrl;
+  if (mod & KMOD_ALT) m |= kModAlt;
+  return m;
+}
+
+class SdlPlatform;
+
+class SdlWindow final : public NativeWindow {
+ public:
+  SdlWindow(SdlPlatform& platform, SDL_Window* window, WindowKind kind) : platform_(platform), window_(window), kind_(kind) {}
+  ~SdlWindow() override;
+
+  WindowId Id() const override { return SDL_GetWindowID(window_); }
+  WindowKind Kind() const { return kind_; }
+  SDL_Window* Handle() const { return window_; }
+  void ForgetFrame() { frame_.reset(); }
+
+  void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+  void SetClientBounds(int x, int y, int w, int h) override {
+    // SDL waits a moment for the window manager after each request; ask only
+    // for what changes.
+    TRect now = ClientBounds();
+    if (now.Left != x || now.Top != y) SDL_SetWindowPosition(window_, x, y);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (now.Width() != w || now.Height() != h) SDL_SetWindowSize(window_, w, h);
+  }
+
+  TRect ClientBounds() const override {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    return Bounds(x, y, w, h);
+  }
+
+  FrameExtents Frame() const override;
+
+  void SetMinClientSize(int w, int h) override { SDL_SetWindowMinimumSize(window_, std::max(w, 1), std::max(h, 1)); }
+
+  void SetIcon(const std::uint32_t* pixels, int w, int h) override {
+    if (!pixels || w <= 0 || h <= 0) return;
+    // Our pixels are premultiplied like cairo's; the desktop wants straight alpha.
+    std::vector<std::uint32_t> straight(pixels, pixels + static_cast<size_t>(w) * h);
+    for (auto& p : straight) {
+      std::uint32_t a = p >> 24;
+      if (a == 0 || a == 255) continue;
+      auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+      p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+    }
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);  // copies the pixels into the window's property
+    SDL_FreeSurface(icon);
+  }
+
+  void SetStayOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE); }
+
+  void Show() override;
+  void Hide() override { SDL_HideWindow(window_); }
+  bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+  void Raise() override { SDL_RaiseWindow(window_); }
+  void Focus() override {
+    SDL_RaiseWindow(window_);
+    if (IsShown()) SDL_SetWindowInputFocus(window_);
+  }
+
+  void Maximize() override { SDL_MaximizeWindow(window_); }
+  bool IsMaximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+  void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override {
+    if (!pixels) return;
+    // The surface follows the window's size; after a resize it may briefly
+    // differ from the caller's buffer, so only the overlap is copied.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    TRect r{std::max(dirty.Left, 0), std::max(dirty.Top, 0), std::min({dirty.Right, w, surface->w}),
+            std::min({dirty.Bottom, h, surface->h})};
+    if (r.IsEmpty()) return;
+    const auto* src = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<size_t>(r.Top) * stride +
+                      static_cast<size_t>(r.Left) * 4;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<size_t>(r.Top) * surface->pitch +
+                static_cast<size_t>(r.Left) * surface->format->BytesPerPixel;
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+      const size_t bytes = static_cast<size_t>(r.Width()) * 4;
+      for (int row = 0; row < r.Height(); ++row) {
+        std::memcpy(dst + static_cast<size_t>(row) * surface->pitch, src + static_cast<size_t>(row) * stride, bytes);
+      }
+    } else {
+      SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, stride, format, dst, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_Rect rect{r.Left, r.Top, r.Width(), r.Height()};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+
+ private:
+  SdlPlatform& platform_;
+  SDL_Window* window_;
+  WindowKind kind_;
+  mutable std::optional<FrameExtents> frame_;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // An ordinary desktop program: compositing stays on for our windows, and
+    // SIGINT/SIGTERM end the process as they end any other.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::string why = SDL_GetError();
+      if (!std::getenv("DISPLAY")) {
+        why = "no X display (DISPLAY is not set; on a Wayland desktop the program needs XWayland)";
+      }
+      throw Exception("Cannot open the display: " + why);
+    }
+    desktop_ = X11Desktop::Open();
+    SDL_StartTextInput();
+  }
+
+  ~SdlPlatform() override {
+    desktop_.reset();
+    SDL_Quit();
+  }
+
+  std::unique_ptr<NativeWindow> CreateWindow(const WindowParams& p) override {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    switch (p.kind) {
+      case WindowKind::Normal:
+        if (p.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        break;
+      case WindowKind::Tool:
+        flags |= SDL_WINDOW_UTILITY;
+        if (p.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        break;
+      case WindowKind::Dialog:
+        break;
+      case WindowKind::PullDown:
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS;
+        break;
+    }
+    if (p.stayOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // SDL reads the window type hint while it creates the window.
+    if (p.kind == WindowKind::Dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    SDL_Window* w = SDL_CreateWindow(p.title.c_str(), p.x, p.y, std::max(p.w, 1), std::max(p.h, 1), flags);
+    if (p.kind == WindowKind::Dialog) SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
+    if (!w) throw EOutOfResources(std::string("Cannot create a window: ") + SDL_GetError());
+    auto window = std::make_unique<SdlWindow>(*this, w, p.kind);
+    windows_[SDL_GetWindowID(w)] = window.get();
+    return window;
+  }
+
+  void Forget(WindowId id) {
+    windows_.erase(id);
+    std::erase_if(pending_, [id](const SDL_Event& e) { return EventWindow(e) == id; });
+  }
+
+  bool PollEvent(Event& ev) override {
+    SDL_Event e;
+    for (;;) {
+      if (!pending_.empty()) {
+        e = pending_.front();
+        pending_.pop_front();
+      } else if (!SDL_PollEvent(&e)) {
+        return false;
+      }
+      if (Translate(e, ev)) return true;
+    }
+  }
+
+  void WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+    if (!pending_.empty()) return;
+    SDL_Event e;
+    int got = 0;
+    if (!deadlineMs) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      std::uint64_t now = NowMs();
+      if (*deadlineMs <= now) return;
+      std::uint64_t wait = std::min<std::uint64_t>(*deadlineMs - now, INT_MAX);
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(wait));
+    }
+    // The wait takes the event off SDL's queue; keep it for PollEvent.
+    if (got) pending_.push_back(e);
+  }
+
+  TPoint CursorPos() override {
+    // NOTE: SDL's idea of the pointer only moves with events it has pumped and
+    // misses synthetic motion under a virtual server; the server knows.
+    if (desktop_) {
+      if (auto p = desktop_->PointerOnRoot()) return *p;
+    }
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, y};
+  }
+
+  TPoint ScreenSize() override {
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &r);
+    return {r.w, r.h};
+  }
+
+  TRect WorkArea() override {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
+    return Bounds(r.x, r.y, r.w, r.h);
+  }
+
+  int PixelsPerInch() override {
+    if (!ppi_) {
+      // Xft.dpi is the one resolution setting desktops keep honest; the
+      // screen's reported physical size often is not, so it is not consulted.
+      int dpi = desktop_ ? desktop_->XftDpi() : 0;
+      ppi_ = (dpi >= 48 && dpi <= 480) ? dpi : 96;
+    }
+    return *ppi_;
+  }
+
+  FrameExtents ExpectedFrame(WindowKind kind) override {
+    if (kind == WindowKind::PullDown) return {};
+    auto i = static_cast<size_t>(kind);
+    if (seen_[i]) return *seen_[i];
+    if (!asked_[i]) {
+      asked_[i] = true;
+      if (desktop_) {
+        if (auto f = desktop_->RequestFrame(kind)) {
+          seen_[i] = *f;
+          return *f;
+        }
+        if (!desktop_->HasWindowManager()) return {};
+      }
+    }
+    return kGuessedFrame;
+  }
+
+  // A framed window reports what it got, for the next window of its kind.
+  void Remember(WindowKind kind, const FrameExtents& f) { seen_[static_cast<size_t>(kind)] = f; }
+
+  std::uint64_t NowMs() override {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+  X11Desktop* Desktop() const { return desktop_.get(); }
+
+ private:
+  static WindowId EventWindow(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_WINDOWEVENT: return e.window.windowID;
+      case SDL_MOUSEMOTION: return e.motion.windowID;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: return e.button.windowID;
+      case SDL_MOUSEWHEEL: return e.wheel.windowID;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: return e.key.windowID;
+      case SDL_TEXTINPUT: return e.text.windowID;
+      default: return 0;
+    }
+  }
+
+  // Pointer events carry client coordinates; ours are the screen's.
+  static TPoint ToScreen(WindowId id, int x, int y) {
+    int wx = 0, wy = 0;
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) SDL_GetWindowPosition(w, &wx, &wy);
+    return {wx + x, wy + y};
+  }
+
+  bool Translate(const SDL_Event& e, Event& ev) {
+    WindowId id = EventWindow(e);
+    if (e.type != SDL_QUIT && (id == 0 || !windows_.count(id))) return false;
+    ev = Event{};
+    ev.window = id;
+    switch (e.type) {
+      case SDL_QUIT:
+        ev.type = EventType::Quit;
+        return true;
+      case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+        TPoint p = ToScreen(id, e.motion.x, e.motion.y);
+        ev.type = EventType::PointerMove;
+        ev.x = p.X;
+        ev.y = p.Y;
+        ev.mods = ToMods(SDL_GetModState());
+        return true;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+        if (e.button.button < SDL_BUTTON_LEFT || e.button.button > SDL_BUTTON_RIGHT) return false;
+        TPoint p = ToScreen(id, e.button.x, e.button.y);
+        ev.type = e.type == SDL_MOUSEBUTTONDOWN ? EventType::ButtonDown : EventType::ButtonUp;
+        ev.x = p.X;
+        ev.y = p.Y;
+        ev.button = e.button.button;  // SDL numbers left, middle, right as 1, 2, 3 too
+        ev.mods = ToMods(SDL_GetModState());
+        return true;
+      }
+      case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) return false;
+        TPoint p = ToScreen(id, e.wheel.mouseX, e.wheel.mouseY);
+        ev.type = EventType::Wheel;
+        ev.x = p.X;
+        ev.y = p.Y;
+        ev.delta = notches * 120;  // the desktop's step for one notch of the wheel
+        ev.mods = ToMods(SDL_GetModState());
+        return true;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        ev.key = ToKey(e.key.keysym.sym);
+        ev.mods = ToMods(e.key.keysym.mod);
+        if (e.type == SDL_KEYDOWN) lastKeyMods_ = e.key.keysym.mod;
+        if (ev.key == kNone) return false;
+        ev.type = e.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp;
+        return true;
+      }
+      case SDL_TEXTINPUT: {
+        // X turns Alt+F into the text "f" as well; with Alt or Ctrl held a key
+        // is a command (menu accelerators), not typing. AltGr is neither.
+        if ((lastKeyMods_ & KMOD_LALT) || ((lastKeyMods_ & KMOD_CTRL) && !(lastKeyMods_ & KMOD_ALT))) return false;
+        ev.type = EventType::Text;
+        ev.text = e.text.text;
+        return !ev.text.empty();
+      }
+      case SDL_WINDOWEVENT:
+        return TranslateWindowEvent(e.window, ev);
+      default:
+        return false;
+    }
+  }
+
+  bool TranslateWindowEvent(const SDL_WindowEvent& we, Event& ev) {
+    if (auto it = windows_.find(we.windowID); it != windows_.end()) it->second->ForgetFrame();
+    switch (we.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        ev.type = EventType::CloseRequest;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        ev.type = EventType::FocusIn;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        ev.type = EventType::FocusOut;
+        return true;
+      case SDL_WINDOWEVENT_MOVED:
+        ev.type = EventType::Moved;
+        ev.x = we.data1;
+        ev.y = we.data2;
+        return true;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        ev.type = EventType::Resized;
+        ev.w = we.data1;
+        ev.h = we.data2;
+        return true;
+      case SDL_WINDOWEVENT_EXPOSED:
+        ev.type = EventType::Exposed;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::unique_ptr<X11Desktop> desktop_;
+  std::map<WindowId, SdlWindow*> windows_;
+  std::deque<SDL_Event> pending_;
+  Uint16 lastKeyMods_ = 0;
+  std::optional<int> ppi_;
+  std::array<std::optional<FrameExtents>, 4> seen_;
+  std::array<bool, 4> asked_{};
+};
+
+SdlWindow::~SdlWindow() {
+  platform_.Forget(SDL_GetWindowID(window_));
+  SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::Show() {
+  if (IsShown()) {
+    SDL_ShowWindow(window_);
+    return;
+  }
+  // A window manager puts the frame's corner where an unmapped window stands
+  // and the client area inside it; our position means the client area.
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  FrameExtents expected = frame_ ? *frame_ : platform_.ExpectedFrame(kind_);
+  if (platform_.Desktop() && !IsMaximized()) platform_.Desktop()->MoveUnmapped(window_, x - expected.left, y - expected.top);
+  SDL_ShowWindow(window_);  // returns once the server has mapped the window
+  frame_.reset();
+  if (kind_ == WindowKind::PullDown || IsMaximized()) return;
+  // The guess of the frame was off (a first window of its kind under a window
+  // manager that would not say): SDL knows the real frame now and moves the
+  // client area where it was asked to be.
+  int nx = 0, ny = 0;
+  SDL_GetWindowPosition(window_, &nx, &ny);
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, x, y);
+}
+
+FrameExtents SdlWindow::Frame() const {
+  if (kind_ == WindowKind::PullDown) return {};
+  if (frame_) return *frame_;
+  if (IsShown() && platform_.Desktop()) {
+    if (auto f = platform_.Desktop()->FrameOf(window_)) {
+      frame_ = *f;
+      // A maximised window's frame loses its borders; it says nothing about
+      // the next window of its kind.
+      if (!IsMaximized()) platform_.Remember(kind_, *f);
+      return *f;
+    }
+  }
+  if (IsShown() && !platform_.Desktop()) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) return {left, top, right, bottom};
+  }
+  return platform_.ExpectedFrame(kind_);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+
+}  // namespace platform

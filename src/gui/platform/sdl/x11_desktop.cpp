@@ -1,0 +1,187 @@
+#include "gui/platform/sdl/x11_desktop.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace platform::sdl {
+
+namespace {
+
+Display* Dpy(void* p) { return static_cast<Display*>(p); }
+
+Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+// Reads up to `count` CARDINAL/WINDOW/ATOM values of a 32-bit property.
+// Xlib hands 32-bit items back as longs.
+int ReadLongs(Display* d, Window w, Atom property, Atom type, long* out, int count) {
+  Atom actualType = 0;
+  int actualFormat = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, count, False, type, &actualType, &actualFormat, &items, &after,
+                         &data) != Success) {
+    return 0;
+  }
+  int n = 0;
+  if (data && actualType == type && actualFormat == 32) {
+    const long* values = reinterpret_cast<const long*>(data);
+    for (; n < count && static_cast<unsigned long>(n) < items; ++n) out[n] = values[n];
+  }
+  if (data) XFree(data);
+  return n;
+}
+
+std::optional<FrameExtents> ReadFrameExtents(Display* d, Window w) {
+  long v[4] = {};
+  if (ReadLongs(d, w, Intern(d, "_NET_FRAME_EXTENTS"), XA_CARDINAL, v, 4) != 4) return std::nullopt;
+  // The property's order is left, right, top, bottom.
+  return FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                      static_cast<int>(v[3])};
+}
+
+Window XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Desktop> X11Desktop::Open() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return nullptr;
+  return std::unique_ptr<X11Desktop>(new X11Desktop(d));
+}
+
+X11Desktop::~X11Desktop() { XCloseDisplay(Dpy(display_)); }
+
+std::optional<TPoint> X11Desktop::PointerOnRoot() {
+  Display* d = Dpy(display_);
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &winX, &winY, &mask)) {
+    return std::nullopt;  // the pointer is on another screen
+  }
+  return TPoint{rootX, rootY};
+}
+
+std::optional<FrameExtents> X11Desktop::FrameOf(SDL_Window* window) {
+  Window w = XWindowOf(window);
+  if (!w) return std::nullopt;
+  return ReadFrameExtents(Dpy(display_), w);
+}
+
+void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
+  Window w = XWindowOf(window);
+  if (!w) return;
+  Display* d = Dpy(display_);
+  XMoveWindow(d, w, x, y);
+  // NOTE: SDL maps the window on its own connection next; the sync makes sure
+  // the server (and through it the window manager) has the move first.
+  XSync(d, False);
+}
+
+bool X11Desktop::HasWindowManager() {
+  if (hasWm_) return *hasWm_;
+  Display* d = Dpy(display_);
+  long check = 0;
+  bool has = ReadLongs(d, DefaultRootWindow(d), Intern(d, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, &check, 1) == 1 &&
+             check != 0;
+  // Only remember a positive answer: a window manager may start after us.
+  if (has) hasWm_ = true;
+  return has;
+}
+
+std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
+  if (kind == WindowKind::PullDown) return FrameExtents{};
+  if (!HasWindowManager()) return std::nullopt;
+  Display* d = Dpy(display_);
+  Window root = DefaultRootWindow(d);
+
+  // A never-mapped stand-in of the same kind: the window manager works out its
+  // decoration from the type and the size hints, as it will for the real one.
+  XSetWindowAttributes attrs{};
+  attrs.event_mask = PropertyChangeMask;
+  Window probe = XCreateWindow(d, root, 0, 0, 320, 240, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWEventMask, &attrs);
+  const char* type = kind == WindowKind::Tool     ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                     : kind == WindowKind::Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                  : "_NET_WM_WINDOW_TYPE_NORMAL";
+  Atom typeAtom = Intern(d, type);
+  XChangeProperty(d, probe, Intern(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&typeAtom), 1);
+  if (kind == WindowKind::Dialog) {
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = 320;
+    hints.min_height = hints.max_height = 240;
+    XSetWMNormalHints(d, probe, &hints);
+  }
+
+  Atom extents = Intern(d, "_NET_FRAME_EXTENTS");
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = Intern(d, "_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
+
+  // NOTE: a window manager that does not know the request never answers, so the
+  // wait is short; the caller then falls back to what it has seen or guessed.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(250);
+  bool answered = false;
+  while (!answered) {
+    XEvent ev;
+    while (XCheckTypedWindowEvent(d, probe, PropertyNotify, &ev)) {
+      if (ev.xproperty.atom == extents) answered = true;
+    }
+    if (answered) break;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd pfd{ConnectionNumber(d), POLLIN, 0};
+    poll(&pfd, 1, static_cast<int>(left));
+    XEventsQueued(d, QueuedAfterReading);
+  }
+  std::optional<FrameExtents> result;
+  if (answered) result = ReadFrameExtents(d, probe);
+  XDestroyWindow(d, probe);
+  XFlush(d);
+  return result;
+}
+
+int X11Desktop::XftDpi() {
+  const char* db = XResourceManagerString(Dpy(display_));
+  if (!db) return 0;
+  std::string_view text(db);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    constexpr std::string_view kKey = "Xft.dpi:";
+    if (line.substr(0, kKey.size()) == kKey) {
+      std::string value(line.substr(kKey.size()));
+      return static_cast<int>(std::strtod(value.c_str(), nullptr) + 0.5);
+    }
+    pos = end + 1;
+  }
+  return 0;
+}
+
+}  // namespace platform::sdl

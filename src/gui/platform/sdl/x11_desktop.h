@@ -1,0 +1,52 @@
+#pragma once
+// What SDL2 does not tell about the X desktop, asked of the X server and the
+// window manager directly: the pointer, frame extents, the Xft resolution.
+// Private to the sdl back-end; no Xlib type leaks out of this header.
+
+#include <memory>
+#include <optional>
+
+#include "gui/platform/platform.h"
+
+struct SDL_Window;
+
+namespace platform::sdl {
+
+class X11Desktop {
+ public:
+  // A connection of our own to the display SDL uses; nullptr when SDL's video
+  // driver is not x11 or the display cannot be opened.
+  static std::unique_ptr<X11Desktop> Open();
+  ~X11Desktop();
+  X11Desktop(const X11Desktop&) = delete;
+  X11Desktop& operator=(const X11Desktop&) = delete;
+
+  // The pointer's position on the root window, straight from the server.
+  std::optional<TPoint> PointerOnRoot();
+
+  // _NET_FRAME_EXTENTS of a window the window manager has framed, if set.
+  std::optional<FrameExtents> FrameOf(SDL_Window* window);
+
+  // Asks the window manager what frame a window of this kind would get
+  // (_NET_REQUEST_FRAME_EXTENTS). Empty without an EWMH window manager that
+  // answers within a short time.
+  std::optional<FrameExtents> RequestFrame(WindowKind kind);
+
+  // Moves a window that is not mapped so that its top-left corner is at
+  // (x, y) on the root window; a window manager places the frame there when
+  // it maps the window.
+  void MoveUnmapped(SDL_Window* window, int x, int y);
+
+  // True when an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
+  bool HasWindowManager();
+
+  // The Xft.dpi resource of the server's resource database; 0 when unset.
+  int XftDpi();
+
+ private:
+  explicit X11Desktop(void* display) : display_(display) {}
+  void* display_;  // Display*
+  std::optional<bool> hasWm_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,101 @@
+#include "gui/radio_button.h"
+
+#include "gui/canvas.h"
+#include "gui/form.h"
+#include "gui/platform/platform.h"
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
+  SetBounds(0, 0, 113, 17);
+  SetParentColor(true);
+}
+
+void TRadioButton::SetChecked(bool v) {
+  if (v == FChecked) return;
+  if (v && Parent()) {
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* r = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+      if (r && r != this && r->FChecked) {
+        r->FChecked = false;
+        r->Invalidate();
+      }
+    }
+  }
+  FChecked = v;
+  Invalidate();
+  if (v && OnClick) OnClick(this);
+}
+
+void TRadioButton::SetAlignment(TAlignment v) {
+  if (v == FAlignment) return;
+  FAlignment = v;
+  Invalidate();
+}
+
+void TRadioButton::Click() { SetChecked(true); }
+
+void TRadioButton::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) Invalidate();
+  TWinControl::WndProc(Message);
+}
+
+void TRadioButton::KeyDown(int& Key, TShiftState Shift) {
+  TWinControl::KeyDown(Key, Shift);
+  if (Key == platform::kSpace) {
+    SetChecked(true);
+    Key = 0;
+    return;
+  }
+  if (Key == platform::kUp || Key == platform::kDown || Key == platform::kLeft || Key == platform::kRight) {
+    // Arrows move within the group of sibling option buttons and check the one reached.
+    if (!Parent()) return;
+    std::vector<TRadioButton*> group;
+    for (TWinControl* w : Parent()->WinControls()) {
+      auto* r = dynamic_cast<TRadioButton*>(w);
+      if (r && r->Visible() && r->Enabled()) group.push_back(r);
+    }
+    std::stable_sort(group.begin(), group.end(), [](TRadioButton* a, TRadioButton* b) { return a->TabOrder() < b->TabOrder(); });
+    auto it = std::find(group.begin(), group.end(), this);
+    if (it == group.end() || group.size() < 2) return;
+    std::size_t i = static_cast<std::size_t>(it - group.begin());
+    bool fwd = Key == platform::kDown || Key == platform::kRight;
+    std::size_t j = fwd ? (i + 1) % group.size() : (i + group.size() - 1) % group.size();
+    TRadioButton* next = group[j];
+    Key = 0;
+    next->SetFocus();
+    next->SetChecked(true);
+  }
+}
+
+void TRadioButton::PaintWindow(TCanvas& c) {
+  TWinControl::PaintWindow(c);
+  int h = Height();
+  int d = 13;
+  int cy = (h - d) / 2;
+  int bx = FAlignment == taRightJustify ? 0 : Width() - d;
+  c.Pen().SetStyle(psSolid);
+  c.Pen().SetWidth(1);
+  c.Pen().SetColor(Enabled() ? clBtnShadow : clGrayText);
+  c.Brush().SetStyle(bsSolid);
+  c.Brush().SetColor(Enabled() ? clWindow : clBtnFace);
+  c.Ellipse(bx, cy, bx + d, cy + d);
+  if (FChecked) {
+    c.Pen().SetColor(clWindowText);
+    c.Brush().SetColor(Enabled() ? clWindowText : clGrayText);
+    c.Ellipse(bx + 4, cy + 4, bx + d - 4, cy + d - 4);
+  }
+  c.SetFont(Font());
+  if (!Enabled()) c.Font().SetColor(clGrayText);
+  c.Brush().SetStyle(bsClear);
+  TRect tr = FAlignment == taRightJustify ? Rect(d + 4, 0, Width(), h) : Rect(0, 0, Width() - d - 4, h);
+  TRect calc = tr;
+  c.DrawText(calc, Caption(), DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+  c.DrawText(tr, Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (Focused()) {
+    int th = calc.Height();
+    TRect fr = Rect(tr.Left - 1, (h - th) / 2 - 1, tr.Left + calc.Width() + 2, (h - th) / 2 + th + 1);
+    c.Pen().SetStyle(psDot);
+    c.Pen().SetColor(clWindowText);
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(fr);
+  }
+}

@@ -1,0 +1,193 @@
+# Shell library for the end-to-end tests: a virtual X server with a real
+# window manager, windows found by name, their geometry and frame, screenshots
+# and their pixels, and processes waited for with a time limit.
+#
+# Source it from bash. Every function prefixes its name with e2e_; results are
+# printed on standard output, failures return non-zero.
+
+E2E_TMP=""
+E2E_XVFB_PID=""
+E2E_WM_PID=""
+E2E_PASSED=0
+E2E_FAILED=0
+
+# Starts Xvfb on a free display number with openbox on it and exports DISPLAY.
+# Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1280x800x24).
+e2e_start_display() {
+  local screen=${1:-1280x800x24}
+  E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  # -displayfd makes the server pick a free display number and tell us which.
+  Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset \
+    9>"$E2E_TMP/displayfd" >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$E2E_TMP/displayfd" ] && break
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  local num
+  num=$(head -n1 "$E2E_TMP/displayfd" 2>/dev/null | tr -dc '0-9')
+  if [ -z "$num" ]; then
+    echo "e2e: Xvfb did not start:" >&2
+    cat "$E2E_TMP/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$num"
+  unset WAYLAND_DISPLAY
+
+  # The window manager reads its configuration from a private folder, so a
+  # developer's own openbox settings (theme, key bindings) do not change what
+  # the tests see; openbox then falls back to the system's rc.xml.
+  mkdir -p "$E2E_TMP/config"
+  XDG_CONFIG_HOME="$E2E_TMP/config" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      return 0
+    fi
+    kill -0 "$E2E_WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "e2e: openbox did not start:" >&2
+  cat "$E2E_TMP/openbox.log" >&2
+  return 1
+}
+
+# Stops the window manager and the X server and removes the scratch folder.
+e2e_stop_display() {
+  local pid
+  for pid in "$E2E_WM_PID" "$E2E_XVFB_PID"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  E2E_WM_PID=""
+  E2E_XVFB_PID=""
+  [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+  E2E_TMP=""
+}
+
+# Waits until a viewable window whose name matches the regular expression
+# exists and prints its id. Arguments: name regex, timeout in seconds.
+e2e_wait_window() {
+  local name=$1 limit=${2:-10}
+  timeout "$limit" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n1 | grep .
+}
+
+# Prints the ids of the viewable windows whose names match (maybe none).
+e2e_find_windows() {
+  xdotool search --onlyvisible --name "$1" 2>/dev/null
+}
+
+# Prints a window's client area as "x y width height" in screen coordinates.
+e2e_client_geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ {x = $NF}
+    /Absolute upper-left Y:/ {y = $NF}
+    /^ *Width:/ {w = $NF}
+    /^ *Height:/ {h = $NF}
+    END {if (w == "") exit 1; print x, y, w, h}'
+}
+
+# Prints the frame the window manager drew around a window as
+# "left top right bottom" (0 0 0 0 for a window without a frame).
+e2e_frame_extents() {
+  local v
+  v=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  if [ -z "$v" ]; then
+    echo "0 0 0 0"
+    return
+  fi
+  # The property's order is left, right, top, bottom.
+  echo "$v" | awk -F, '{print $1, $3, $2, $4}'
+}
+
+# Prints a window's outer bounds (frame included) as "x y width height".
+e2e_outer_geometry() {
+  local x y w h l t r b
+  read -r x y w h < <(e2e_client_geometry "$1") || return 1
+  read -r l t r b < <(e2e_frame_extents "$1")
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Prints the work area of the current desktop as "x y width height".
+e2e_workarea() {
+  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | awk -F', *' '{print $1, $2, $3, $4}'
+}
+
+# Prints the window manager's state atoms of a window, one line.
+e2e_wm_state() {
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= *//p'
+}
+
+# Screenshot of the whole screen into a PNG file.
+e2e_screenshot() {
+  import -silent -window root "$1"
+}
+
+# Prints "r g b" (decimal) for each pixel of an image file.
+# Arguments: file, then x y pairs.
+e2e_pixels() {
+  local file=$1 fmt=""
+  shift
+  while [ $# -ge 2 ]; do
+    fmt+="%[hex:p{$1,$2}]\n"
+    shift 2
+  done
+  convert "$file" -format "$fmt" info: 2>/dev/null |
+    while read -r hex; do
+      [ -n "$hex" ] && echo "$((16#${hex:0:2})) $((16#${hex:2:2})) $((16#${hex:4:2}))"
+    done
+}
+
+# The largest difference of one channel between two "r g b" colours.
+e2e_color_diff() {
+  local r1 g1 b1 r2 g2 b2
+  read -r r1 g1 b1 <<<"$1"
+  read -r r2 g2 b2 <<<"$2"
+  local d m=0
+  for d in $((r1 - r2)) $((g1 - g2)) $((b1 - b2)); do
+    ((d < 0)) && d=$((-d))
+    ((d > m)) && m=$d
+  done
+  echo "$m"
+}
+
+# Waits for a child process of this shell to end and prints its exit status;
+# prints "timeout" and returns 1 when it is still running after the limit.
+# Arguments: pid, timeout in seconds.
+e2e_wait_exit() {
+  local pid=$1 limit=${2:-10} i state
+  for ((i = 0; i < limit * 20; i++)); do
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+    # An ended child stays a zombie until it is waited for.
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      wait "$pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo timeout
+  return 1
+}
+
+# Records one check. Arguments: PASS or FAIL (or a status 0 / non-zero), the
+# check's name, and optional detail.
+e2e_check() {
+  local result=$1 name=$2 detail=${3:-}
+  if [ "$result" = PASS ] || [ "$result" = 0 ]; then
+    E2E_PASSED=$((E2E_PASSED + 1))
+    echo "PASS: $name${detail:+ ($detail)}"
+  else
+    E2E_FAILED=$((E2E_FAILED + 1))
+    echo "FAIL: $name${detail:+ ($detail)}"
+  fi
+}
+
+# Prints the summary line and returns non-zero when any check failed.
+e2e_summary() {
+  echo "$E2E_PASSED passed, $E2E_FAILED failed"
+  [ "$E2E_FAILED" -eq 0 ]
+}

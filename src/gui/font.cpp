@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,25 +18,40 @@ namespace {
 // One pango context for the whole program, at 96 dots per inch and with fixed
 // rendering options: text looks and measures the same on every machine, and
 // nothing is taken from the desktop's settings.
+PangoContext* gContext = nullptr;
+
+// Hands fonts and caches back at exit, so the sanitizer build's leak check
+// sees only real leaks. cairo's static caches may only be reset when no cairo
+// object is left alive, which a normal build cannot promise at exit, so that
+// part is for the sanitizer build alone.
+void ReleaseSharedContext() {
+  if (gContext == nullptr) return;
+  g_object_unref(gContext);
+  gContext = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  cairo_debug_reset_static_data();
+#endif
+}
+
 PangoContext* SharedContext() {
-  static PangoContext* context = [] {
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
-    PangoContext* ctx = pango_font_map_create_context(map);
-    g_object_unref(map);  // the context keeps it
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    // NOTE: hinted metrics give whole-pixel ascent, descent and advances, so
-    // the line height of "MS Sans Serif" -11 is exactly 13 and widths are integers.
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(ctx, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_base_gravity(ctx, PANGO_GRAVITY_SOUTH);
-    return ctx;
-  }();
-  return context;
+  if (gContext != nullptr) return gContext;
+  PangoFontMap* map = pango_cairo_font_map_new();
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
+  gContext = pango_font_map_create_context(map);
+  g_object_unref(map);  // the context keeps it
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  // NOTE: hinted metrics give whole-pixel ascent, descent and advances, so
+  // the line height of "MS Sans Serif" -11 is exactly 13 and widths are integers.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(gContext, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_base_gravity(gContext, PANGO_GRAVITY_SOUTH);
+  static const bool registered = [] { return std::atexit(ReleaseSharedContext) == 0; }();
+  (void)registered;
+  return gContext;
 }
 
 struct DescriptionDeleter {

@@ -148,6 +148,22 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TCustomForm::Loaded() {
   TWinControl::Loaded();
+  // The layout's pixels were set at PixelsPerInch with a font TextHeight high:
+  // on another screen the font follows the resolution, and if its text height
+  // then differs everything is scaled by the ratio, so that controls keep
+  // their places relative to each other and to pictures.
+  if (Application) {
+    int ppi = Application->Platform().PixelsPerInch();
+    if (ppi > 0 && PixelsPerInch > 0 && ppi != PixelsPerInch)
+      Font().SetHeight(MulDiv(Font().Height(), ppi, PixelsPerInch));
+    int th = TFont::TextHeightOf(Font());
+    if (TextHeight > 0 && th > 0 && th != TextHeight) {
+      int cw = ClientWidth(), ch = ClientHeight();
+      ScaleBy(th, TextHeight);
+      SetClientWidth(MulDiv(cw, th, TextHeight));
+      SetClientHeight(MulDiv(ch, th, TextHeight));
+    }
+  }
   if (FMenuBar) FMenuBar->MenuChanged();
 }
 

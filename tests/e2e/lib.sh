@@ -75,6 +75,23 @@ e2e_wait_window() {
   timeout "$limit" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n1 | grep .
 }
 
+# Like e2e_wait_window, but gives up as soon as the process that should show
+# the window has ended. Arguments: pid, name regex, timeout in seconds.
+e2e_wait_window_of() {
+  local pid=$1 name=$2 limit=${3:-10} i w state
+  for ((i = 0; i < limit * 10; i++)); do
+    w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+    { [ -z "$state" ] || [ "$state" = Z ]; } && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # Prints the ids of the viewable windows whose names match (maybe none).
 e2e_find_windows() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null
@@ -154,22 +171,24 @@ e2e_color_diff() {
   echo "$m"
 }
 
-# Waits for a child process of this shell to end and prints its exit status;
-# prints "timeout" and returns 1 when it is still running after the limit.
-# Arguments: pid, timeout in seconds.
+# Waits for a child process of this shell to end and sets E2E_EXIT_CODE to its
+# exit status; sets it to "timeout" and returns 1 when the process is still
+# running after the limit. Call it directly, not in $(...): only this shell
+# can collect its own child's status. Arguments: pid, timeout in seconds.
+E2E_EXIT_CODE=""
 e2e_wait_exit() {
   local pid=$1 limit=${2:-10} i state
-  for ((i = 0; i < limit * 20; i++)); do
+  for ((i = 0; i <= limit * 20; i++)); do
     state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
     # An ended child stays a zombie until it is waited for.
     if [ -z "$state" ] || [ "$state" = Z ]; then
       wait "$pid"
-      echo $?
+      E2E_EXIT_CODE=$?
       return 0
     fi
-    sleep 0.05
+    ((i < limit * 20)) && sleep 0.05
   done
-  echo timeout
+  E2E_EXIT_CODE=timeout
   return 1
 }
 

@@ -58,7 +58,7 @@ start_program() {
   local log=$1
   (cd "$WORK" && exec env -u SDL_VIDEODRIVER "$PROGRAM") >"$log" 2>&1 &
   PROG_PID=$!
-  WIN=$(e2e_wait_window '^Setup$' 20)
+  WIN=$(e2e_wait_window_of "$PROG_PID" '^Setup$' 20)
 }
 
 # Waits until the screen stops changing (the help window opens by itself a
@@ -79,7 +79,8 @@ wait_settled() {
 # that should have ended it with code 0.
 expect_exit_zero() {
   local what=$1 code
-  code=$(e2e_wait_exit "$PROG_PID" 10)
+  e2e_wait_exit "$PROG_PID" 10
+  code=$E2E_EXIT_CODE
   if [ "$code" = timeout ]; then
     kill -9 "$PROG_PID" 2>/dev/null
     wait "$PROG_PID" 2>/dev/null
@@ -225,15 +226,31 @@ RESULT=$(
     }'
 )
 read -r MENU_H SAMPLES BAD EDGES EDGE_BAD <<<"$RESULT"
-DETAIL="photo expected at x $PX, y $BASE_Y + menu bar; best menu bar height $MENU_H"
+# Where the menu bar ends on screen, when it is not white itself: the first
+# white row at the right end of the window, where no menu title is drawn.
+BAR_END=""
+mapfile -t COLUMN < <(e2e_pixels "$SHOT" $(for ((i = 0; i <= MAX_MENU; i++)); do echo "$((CX + CW - 3)) $((CY + i))"; done))
+if [ "$(e2e_color_diff "${COLUMN[0]}" "255 255 255")" -gt 8 ]; then
+  for ((i = 1; i <= MAX_MENU; i++)); do
+    if [ "$(e2e_color_diff "${COLUMN[$i]}" "255 255 255")" -le 8 ]; then
+      BAR_END=$i
+      break
+    fi
+  done
+fi
+DETAIL="photo expected at x $PX, y $BASE_Y + menu bar; photo found at menu bar height $MENU_H"
+[ -n "$BAR_END" ] && DETAIL+=", menu bar seen ${BAR_END} px high"
+# A one-line menu bar is between 12 and 40 pixels high; offsets outside that
+# mean the picture was centred by some other rule.
 if [ "${SAMPLES:-0}" -lt 100 ]; then
   e2e_check FAIL "the photograph is where the centring rule puts it" "only ${SAMPLES:-0} visible sample points"
-elif [ "$BAD" -le $((SAMPLES / 50)) ] && [ "$MENU_H" -gt 0 ]; then
+elif [ "$BAD" -le $((SAMPLES / 50)) ] && [ "$MENU_H" -ge 12 ] && [ "$MENU_H" -le 40 ] &&
+  { [ -z "$BAR_END" ] || [ "$BAR_END" = "$MENU_H" ]; }; then
   e2e_check PASS "the photograph is where the centring rule puts it" \
     "$DETAIL; $((SAMPLES - BAD)) of $SAMPLES pixels match"
 else
   e2e_check FAIL "the photograph is where the centring rule puts it" \
-    "$DETAIL; only $((SAMPLES - BAD)) of $SAMPLES pixels match"
+    "$DETAIL; $((SAMPLES - BAD)) of $SAMPLES pixels match"
 fi
 if [ "$EDGES" -gt 0 ] && [ "$EDGE_BAD" -eq 0 ]; then
   e2e_check PASS "white background just outside the photograph" "$EDGES pixels"

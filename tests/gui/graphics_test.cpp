@@ -610,6 +610,39 @@ TEST(JpegTest, DecodesColourGreyAndProgressiveFiles) {
     EXPECT_FALSE(j.HasPalette());
     EXPECT_EQ(j.ClassName(), "TJPEGImage");
   }
+  // CMYK as print programs write it: inverted, with the Adobe marker.
+  {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    // Full cyan and half black: red 0, green and blue 128.
+    std::vector<unsigned char> row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), {0, 255, 255, 127});
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    TJPEGImage cmyk;
+    cmyk.LoadFromBytes(Bytes(out, out + size));
+    free(out);
+    TBitmap b(w, h);
+    b.Canvas().Draw(0, 0, cmyk);
+    ExpectNear(b.Canvas().Pixels(3, 3), RGBColor(0, 127, 127), 3);
+  }
+
   std::vector<TColor> grey(w * h, RGBColor(77, 77, 77));
   TJPEGImage g;
   g.LoadFromBytes(MakeJpeg(w, h, grey, true));

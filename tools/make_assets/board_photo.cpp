@@ -233,8 +233,10 @@ public:
     Layer silk{CAIRO_FORMAT_A8};
     Layer low{CAIRO_FORMAT_ARGB32};    // flat parts: chips, passives
     Layer tall{CAIRO_FORMAT_ARGB32};   // connectors, headers, LED, capacitors
+    Layer dust{CAIRO_FORMAT_A8};       // specks and lint on the board
 
     static constexpr double kClear = 1.5;
+    Rng placement{8675309};  // how far each fitted part sits off its pads
 
     void smd_pad(double cx, double cy, double w, double h, bool soldered = true) {
         for (cairo_t* cr : {copper.cr(), open.cr()}) {
@@ -341,6 +343,26 @@ public:
 // ---------------------------------------------------------------------------
 // Parts.
 
+// Reflowed parts never sit exactly square on their pads: while alive, turns
+// and nudges what is drawn on the parts layer about the part's centre.
+class Seated {
+public:
+    Seated(Pcb& pcb, cairo_t* cr, double cx, double cy, double maxDegrees, double maxShift) : cr_(cr) {
+        const double a = pcb.placement.range(-maxDegrees, maxDegrees) * kPi / 180.0;
+        const double dx = pcb.placement.range(-maxShift, maxShift), dy = pcb.placement.range(-maxShift, maxShift);
+        cairo_save(cr_);
+        cairo_translate(cr_, cx + dx, cy + dy);
+        cairo_rotate(cr_, a);
+        cairo_translate(cr_, -cx, -cy);
+    }
+    ~Seated() { cairo_restore(cr_); }
+    Seated(const Seated&) = delete;
+    Seated& operator=(const Seated&) = delete;
+
+private:
+    cairo_t* cr_;
+};
+
 // A row of three pins at 0.1 inch with an optional shunt over the left
 // (shunt 1) or right (shunt 2) pair. (x, y) is the footprint's top-left
 // corner; the pins run left to right.
@@ -351,7 +373,7 @@ void jumper_header(Pcb& pcb, double x, double y, int shunt) {
 
     cairo_t* cr = pcb.tall.cr();
     const double zBase = 2.5 * kMm, zPin = 8.4 * kMm, zShunt = 8.6 * kMm;
-    P t = box(cr, x, y, w, h, 0, zBase, kBlackPlastic);
+    P t = box(cr, x, y, w, h, 0, zBase, {rgb8(40, 40, 43), rgb8(16, 16, 17), rgb8(26, 26, 28)});
     // Moulded grooves between the pin positions and a faint sheen on the top.
     cairo_set_line_width(cr, 0.7);
     for (int i = 1; i < 3; ++i) {
@@ -374,7 +396,9 @@ void jumper_header(Pcb& pcb, double x, double y, int shunt) {
         const double sx = x + kPitch / 2 + first * kPitch + kPitch / 2;  // centre of the pin pair
         const double len = 5.0 * kMm, wid = 2.45 * kMm;
         P st = box(cr, sx - len / 2, cy - wid / 2, len, wid, zBase - 1.0, zShunt,
-                   {rgb8(30, 30, 33), rgb8(10, 10, 11), rgb8(20, 20, 22)});
+                   {rgb8(40, 40, 44), rgb8(12, 12, 13), rgb8(24, 24, 26)});
+        cairo_rectangle(cr, st.x, st.y, len, wid);
+        fill_gradient(cr, {st.x, st.y}, {st.x + len * 0.3, st.y + wid}, rgb8(76, 76, 82), rgb8(30, 30, 33));
         // A grip recess and a soft highlight along the top's upper edge.
         rounded_rect(cr, st.x + len * 0.18, st.y + wid * 0.25, len * 0.64, wid * 0.5, 1.2);
         set(cr, rgb8(14, 14, 15));
@@ -464,7 +488,7 @@ void box_header(Pcb& pcb, double x, double y, double w, double h, double pinTopY
 
 // USB type B receptacle, its front at x0 facing west, footprint (x0, y0, 96, 71).
 void usb_b(Pcb& pcb, double x0, double y0) {
-    const double d = 16.3 * kMm, w = 12.0 * kMm, hgt = 10.9 * kMm;
+    const double d = 16.0 * kMm, w = 12.0 * kMm, hgt = 10.9 * kMm;
     // Contacts and the two shell legs, under the body.
     for (int i = 0; i < 4; ++i)
         pcb.th_pad(x0 + d - 10 - (i % 2) * 2.0 * kMm, y0 + w / 2 - 1.25 * kMm * 1.5 + i * 1.25 * kMm, 3.5, 1.6);
@@ -549,7 +573,7 @@ void usb_b(Pcb& pcb, double x0, double y0) {
 
 // Barrel power jack, its front at x0 facing west, footprint (x0, y0, 83, 53).
 void dc_jack(Pcb& pcb, double x0, double y0) {
-    const double d = 14.0 * kMm, w = 9.0 * kMm, hgt = 11.0 * kMm;
+    const double d = 13.4 * kMm, w = 9.0 * kMm, hgt = 11.0 * kMm;
     pcb.th_pad(x0 + d - 6, y0 + w / 2, 5.0, 2.2);
     pcb.th_pad(x0 + d - 36, y0 + w / 2, 5.0, 2.2);
     pcb.th_pad(x0 + d - 22, y0 + w + 2, 4.5, 2.0);
@@ -568,8 +592,8 @@ void dc_jack(Pcb& pcb, double x0, double y0) {
         cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
         cairo_restore(cr);
     };
-    ellipse(c.x + 0.2, c.y, kTiltX * r * 1.05 + 0.9, r * 1.12);
-    set(cr, rgb8(40, 40, 42));
+    ellipse(c.x + 0.2, c.y, kTiltX * r * 1.05 + 1.1, r * 1.15);
+    set(cr, rgb8(78, 78, 82));
     cairo_fill(cr);
     ellipse(c.x + 0.3, c.y, kTiltX * r * 0.9 + 0.5, r);
     set(cr, rgb8(3, 3, 3));
@@ -661,9 +685,9 @@ void led_3mm(Pcb& pcb, double cx, double cy) {
 // Plastic chip body lit from the upper left, with its laser marking.
 void chip_body(cairo_t* cr, double x, double y, double w, double h, double z0, double z1,
                const std::vector<std::string>& marking, double markSize, bool pin1Dot, double angle = 0.0) {
-    P t = box(cr, x, y, w, h, z0, z1, {rgb8(30, 30, 32), rgb8(14, 14, 15), rgb8(22, 22, 23)});
+    P t = box(cr, x, y, w, h, z0, z1, {rgb8(44, 44, 47), rgb8(24, 24, 26), rgb8(32, 32, 34)});
     cairo_rectangle(cr, t.x, t.y, w, h);
-    fill_gradient(cr, {t.x, t.y}, {t.x + w, t.y + h}, rgb8(58, 58, 62), rgb8(24, 24, 26), 0.6);
+    fill_gradient(cr, {t.x, t.y}, {t.x + w, t.y + h}, rgb8(66, 66, 70), rgb8(34, 34, 37), 0.55);
     if (pin1Dot) {
         circle(cr, t.x + std::min(w, h) * 0.14 + 1.2, t.y + std::min(w, h) * 0.14 + 1.2, std::min(w, h) * 0.06 + 0.6);
         set(cr, rgb8(14, 14, 15));
@@ -685,6 +709,7 @@ void qfp(Pcb& pcb, double cx, double cy, double body, double pitch, int perSide,
     const double leadOut = 1.0 * kMm, padLen = 1.5 * kMm, padW = pitch * 0.55;
     const double span = (perSide - 1) * pitch;
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 0.5, 0.25);
     for (int side = 0; side < 4; ++side)
         for (int i = 0; i < perSide; ++i) {
             const double o = -span / 2 + i * pitch;
@@ -719,6 +744,7 @@ void soic(Pcb& pcb, double cx, double cy, int pins, double bodyW, double bodyL, 
     const double pitch = 1.27 * kMm, n = pins / 2, padLen = 1.9 * kMm, padW = 0.6 * kMm;
     const double padC = span / 2 - padLen / 2 + 1.0;
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 0.8, 0.3);
     for (int i = 0; i < pins; ++i) {
         const bool second = i >= n;
         const int k = second ? int(pins - 1 - i) : i;
@@ -756,6 +782,7 @@ void chip_part(Pcb& pcb, double cx, double cy, double len, double wid, bool vert
         else pcb.smd_pad(cx + s * off, cy, padL, padW);
     }
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 2.5, 0.4);
     const double bw = vertical ? w : l, bh = vertical ? l : w, z1 = (kind == Passive::Capacitor ? 0.9 : 0.5) * kMm;
     Col top = rgb8(24, 24, 26);
     if (kind == Passive::Capacitor) top = rgb8(176, 146, 104);
@@ -785,6 +812,7 @@ void crystal(Pcb& pcb, double cx, double cy) {
     pcb.smd_pad(cx - l / 2 + 2, cy, 4.5 * kMm, 2.0 * kMm);
     pcb.smd_pad(cx + l / 2 - 2, cy, 4.5 * kMm, 2.0 * kMm);
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 1.0, 0.3);
     box(cr, cx - l / 2 - 1.5, cy - w / 2 - 1.0, l + 3, w + 2, 0, 0.8 * kMm, kBlackPlastic);
     const double z0 = 0.8 * kMm, z1 = 4.0 * kMm;
     P b = tilt({cx, cy}, z0), t = tilt({cx, cy}, z1);
@@ -830,6 +858,7 @@ void electrolytic(Pcb& pcb, double cx, double cy, double dia) {
     pcb.silk_text("+", 8, cx + base / 2 + 5, cy - base / 2 + 3);
 
     cairo_t* cr = pcb.tall.cr();
+    Seated seated(pcb, cr, cx, cy, 0.0, 0.3);
     box(cr, cx - base / 2, cy - base / 2, base, base, 0, 1.0 * kMm, kBlackPlastic);
     const double z0 = 1.0 * kMm, z1 = 5.4 * kMm;
     cylinder_side(cr, {cx, cy}, r, z0, z1, rgb8(225, 227, 232), rgb8(95, 97, 102));
@@ -866,6 +895,7 @@ void sot223(Pcb& pcb, double cx, double cy) {
     pcb.smd_pad(cx, cy - bh / 2 - 1.6 * kMm, 3.4 * kMm, 2.0 * kMm);
     for (int i = -1; i <= 1; ++i) pcb.smd_pad(cx + i * 2.3 * kMm, cy + bh / 2 + 1.6 * kMm, 1.1 * kMm, 2.0 * kMm);
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 1.2, 0.3);
     box(cr, cx - 1.5 * kMm, cy - bh / 2 - 2.0 * kMm, 3.0 * kMm, 2.2 * kMm, 0, 1.0, kTinLead);
     for (int i = -1; i <= 1; ++i) box(cr, cx + i * 2.3 * kMm - 2, cy + bh / 2, 4, 1.6 * kMm, 0, 1.0, kTinLead);
     chip_body(cr, cx - bw / 2, cy - bh / 2, bw, bh, 0.3, 1.7 * kMm, {"1117-3.3"}, 4.6, false);
@@ -877,6 +907,7 @@ void sma_diode(Pcb& pcb, double cx, double cy) {
     pcb.smd_pad(cx - l / 2 - 1.5, cy, 2.5 * kMm, 1.7 * kMm);
     pcb.smd_pad(cx + l / 2 + 1.5, cy, 2.5 * kMm, 1.7 * kMm);
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 1.5, 0.3);
     box(cr, cx - l / 2 - 4, cy - 4, 4, 8, 0, 1.0, kTinLead);
     box(cr, cx + l / 2, cy - 4, 4, 8, 0, 1.0, kTinLead);
     P t = box(cr, cx - l / 2, cy - w / 2, l, w, 0, 2.1 * kMm, {rgb8(34, 34, 36), rgb8(16, 16, 17), rgb8(24, 24, 25)});
@@ -892,6 +923,7 @@ void sma_diode(Pcb& pcb, double cx, double cy) {
 void sot23(Pcb& pcb, double cx, double cy, int leads) {
     const double bw = 2.9 * kMm, bh = 1.6 * kMm;
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 2.0, 0.3);
     auto lead = [&](double x, bool top) {
         pcb.smd_pad(x, top ? cy - bh / 2 - 1.1 * kMm : cy + bh / 2 + 1.1 * kMm, 0.6 * kMm, 1.1 * kMm);
         box(cr, x - 1.2, top ? cy - bh / 2 - 3.5 : cy + bh / 2, 2.4, 3.5, 0, 0.8, kTinLead);
@@ -913,6 +945,7 @@ void sot23(Pcb& pcb, double cx, double cy, int leads) {
 void resistor_array(Pcb& pcb, double cx, double cy, std::vector<P>* topPads, std::vector<P>* bottomPads) {
     const double l = 3.2 * kMm, w = 1.6 * kMm, pitch = 0.8 * kMm;
     cairo_t* cr = pcb.low.cr();
+    Seated seated(pcb, cr, cx, cy, 1.5, 0.3);
     for (int i = 0; i < 4; ++i) {
         const double x = cx - 1.5 * pitch + i * pitch;
         pcb.smd_pad(x, cy - w / 2 - 0.5, 0.5 * kMm, 0.9 * kMm);
@@ -963,9 +996,9 @@ constexpr double kBoardX0 = 11, kBoardY0 = 2, kBoardX1 = 599, kBoardY1 = 498;
 constexpr double kPullX = 296, kPullY = 13, kPullStep = 54;  // four headers, 45 wide
 constexpr double kVccX = 127, kVccY = 23;
 constexpr double kLedX = 38, kLedY = 108;
-constexpr double kUsbX = -2, kUsbY = 183;
+constexpr double kUsbX = 0, kUsbY = 183;
 constexpr double kPwrX = 28, kPwrY = 280;
-constexpr double kJackX = -3, kJackY = 368;
+constexpr double kJackX = 0, kJackY = 368;
 constexpr double kDataX = 545, kDataY = 45, kDataW = 45, kDataH = 414, kDataPin1Y = 72;
 
 void lay_out(Pcb& pcb) {
@@ -1055,7 +1088,7 @@ void lay_out(Pcb& pcb) {
     const double usbMidY = kUsbY + 35.5;
     const double mcuX = 262, mcuY = 216, mcuBody = 10.0 * kMm, mcuPitch = 0.5 * kMm;
     {
-        const double px = kUsbX + 16.3 * kMm - 10;
+        const double px = kUsbX + 16.0 * kMm - 10;
         std::vector<P> pins;
         for (int i = 0; i < 4; ++i) pins.push_back({px - (i % 2) * 2.0 * kMm, usbMidY - 1.25 * kMm * 1.5 + i * 1.25 * kMm});
         // D- and D+ (pins 2 and 3) run as a pair to the controller's left side.
@@ -1081,15 +1114,15 @@ void lay_out(Pcb& pcb) {
     usb_b(pcb, kUsbX, kUsbY);
 
     // --- VEXT / VUSB power jumper ---
-    pcb.silk_text("VEXT", 9.5, kPwrX + 10, 270.5, Anchor::Centre);
-    pcb.silk_text("VUSB", 9.5, kPwrX + 40, 270.5, Anchor::Centre);
+    pcb.silk_text("VEXT", 9.0, 25.5, 270.5, Anchor::Left);
+    pcb.silk_text("VUSB", 9.0, 79.5, 270.5, Anchor::Right);
     pcb.trace({{kPwrX + 22.5, kPwrY + 7.5}, {kPwrX + 22.5, 310}, {kPwrX + 60, 310}, {kPwrX + 80, 330}, {150, 330}}, 2.4);
     jumper_header(pcb, kPwrX, kPwrY, 2);
     pcb.silk_text("JP6", 7.0, kPwrX + 22.5, 304, Anchor::Centre);
 
     // --- External power: jack, reverse-polarity diode, bulk capacitor, regulator ---
     const double jackMidY = kJackY + 4.5 * kMm;
-    pcb.trace({{kJackX + 14.0 * kMm - 6, jackMidY}, {98, jackMidY}, {104, 404}}, 3.0);
+    pcb.trace({{kJackX + 13.4 * kMm - 6, jackMidY}, {98, jackMidY}, {104, 404}}, 3.0);
     sma_diode(pcb, 122, 404);
     pcb.trace({{140, 404}, {150, 404}, {150, 380}, {kPwrX + 7.5 + 6, 380}, {kPwrX + 7.5, 374}, {kPwrX + 7.5, kPwrY + 7.5}},
               3.0);
@@ -1141,19 +1174,29 @@ void lay_out(Pcb& pcb) {
     const double ctrX = 372, ctrY = 312, ctrBody = 10.0 * kMm, ctrPitch = 0.8 * kMm;
     qfp(pcb, ctrX, ctrY, ctrBody, ctrPitch, 11, {"RXC-25", "QUORVEX", "2316"});
     pcb.silk_text("U3", 7.5, ctrX - 40, ctrY - 42, Anchor::Left);
-    for (P c : {P{ctrX - 44, ctrY - 20}, P{ctrX + 20, ctrY + 46}}) chip_part(pcb, c.x, c.y, 1.6, 0.8, c.x < ctrX, Passive::Capacitor);
-    soic(pcb, 372, 168, 14, 3.9 * kMm, 8.65 * kMm, 6.0 * kMm, false, {"74HC14"});
-    pcb.silk_text("U4", 7.0, 340, 145, Anchor::Left);
-    // Bus between controller and counter.
+    for (P c : {P{ctrX - 44, ctrY - 20}, P{ctrX + 44, ctrY + 20}}) chip_part(pcb, c.x, c.y, 1.6, 0.8, true, Passive::Capacitor);
+    soic(pcb, 372, 140, 14, 3.9 * kMm, 8.65 * kMm, 6.0 * kMm, false, {"74HC14"});
+    pcb.silk_text("U4", 7.0, 340, 117, Anchor::Left);
+    // Bus from the controller's right side down to the counter's top side,
+    // nested so that no two traces cross.
     for (int i = 0; i < 8; ++i) {
         const double y0 = mcuY - 3.5 * mcuPitch * 2 + i * 2 * mcuPitch;
-        const double x0 = mcuX + mcuBody / 2 + 1.0 * kMm + 5;
-        const double y1 = ctrY - 5 * ctrPitch + i * ctrPitch * 1.0;
-        const double x1 = ctrX - ctrBody / 2 - 1.0 * kMm - 5;
-        std::vector<P> r = Pcb::route({x0, y0}, {x1 - 6 - i * 1.0, y1}, true);
-        r.push_back({x1, y1});
-        pcb.trace(r, 0.9);
+        const double x0 = mcuX + mcuBody / 2 + 1.0 * kMm - 2;
+        const double xc = ctrX - 5 * ctrPitch + (9 - i) * ctrPitch;
+        const double yTop = ctrY - ctrBody / 2 - 1.0 * kMm - 3;
+        pcb.trace({{x0, y0}, {xc - 5, y0}, {xc, y0 + 5}, {xc, yTop}}, 0.9);
     }
+    // Counter outputs through series resistors to the inner layers.
+    for (int i = 0; i < 6; ++i) {
+        const double px = ctrX - 5 * ctrPitch + (2 + i) * ctrPitch;
+        const double y0 = ctrY + ctrBody / 2 + 1.0 * kMm + 3;
+        const double rx = 336 + i * 13;
+        pcb.trace({{px, y0}, {px, y0 + 4}, {rx, y0 + 4 + std::abs(rx - px)}, {rx, 376}}, 0.9);
+        chip_part(pcb, rx, 382, 1.6, 0.8, true, Passive::Resistor, "330");
+        pcb.trace({{rx, 388}, {rx, 396}}, 0.9);
+        pcb.via(rx, 398);
+    }
+    pcb.silk_text("RN1", 7.0, 316, 382, Anchor::Right);
     // Controller to the logic chip and to vias.
     for (int i = 0; i < 5; ++i) {
         const double x0 = mcuX - 7 * mcuPitch + i * 2 * mcuPitch;
@@ -1163,7 +1206,7 @@ void lay_out(Pcb& pcb) {
         pcb.via(v.x, v.y);
     }
     {
-        const double sy = 168 + 3.0 * kMm - 1;
+        const double sy = 140 + 3.0 * kMm - 1;
         for (int i = 0; i < 7; ++i) {
             const double px = 372 - 3 * 1.27 * kMm + i * 1.27 * kMm;
             P v{px + (i % 2 ? 3 : -3), sy + 14 + (i % 3) * 5};
@@ -1174,12 +1217,12 @@ void lay_out(Pcb& pcb) {
 
     // --- Line transceivers and the fan-out to the 50-pin header ---
     const double xcvX = 470;
-    const double xcvY[4] = {105.75, 203.25, 300.75, 398.25};
+    const double xcvY[4] = {124, 216, 308, 400};
     int headerPin = 0;
     for (int j = 0; j < 4; ++j) {
         std::vector<P> pads;
         soic(pcb, xcvX, xcvY[j], 20, 7.5 * kMm, 12.8 * kMm, 10.3 * kMm, true, {"74LVC245A", "Q2319"}, &pads);
-        pcb.silk_text("U" + std::to_string(6 + j), 7.0, xcvX - 32, xcvY[j] - 42, Anchor::Left);
+        pcb.silk_text(std::string("U") + char('6' + j), 7.0, xcvX + 30, xcvY[j] + 45, Anchor::Left);
         // Pads 10..19 are the right-hand side, bottom to top; use six of them.
         std::vector<P> right(pads.begin() + 10, pads.end());
         std::sort(right.begin(), right.end(), [](P a, P b) { return a.y < b.y; });
@@ -1201,8 +1244,8 @@ void lay_out(Pcb& pcb) {
             pcb.trace({pad, v}, 0.9);
             pcb.via(v.x, v.y);
         }
-        chip_part(pcb, xcvX - 34, xcvY[j] - 42, 1.6, 0.8, false, Passive::Capacitor);
-        pcb.via(xcvX - 44, xcvY[j] - 42, true, true);
+        chip_part(pcb, xcvX + 4, xcvY[j] + 45, 1.6, 0.8, false, Passive::Capacitor);
+        pcb.via(xcvX - 8, xcvY[j] + 45, true, true);
     }
     // Ground pins of the header tie into the pour; stitching vias along the fan.
     box_header(pcb, kDataX, kDataY, kDataW, kDataH, kDataPin1Y);
@@ -1233,6 +1276,23 @@ void lay_out(Pcb& pcb) {
         pcb.via(x, y, true, true);
     }
     for (int i = 0; i < 6; ++i) pcb.via(516 + (i % 2) * 8, 70 + i * 72, true, true);
+
+    // No board is photographed perfectly clean.
+    cairo_t* d = pcb.dust.cr();
+    for (int i = 0; i < 40; ++i) {
+        circle(d, rng.range(15, 595), rng.range(5, 495), rng.range(0.25, 0.7));
+        cairo_set_source_rgba(d, 0, 0, 0, rng.range(0.3, 0.8));
+        cairo_fill(d);
+    }
+    for (int i = 0; i < 4; ++i) {
+        P a{rng.range(40, 560), rng.range(40, 460)};
+        cairo_move_to(d, a.x, a.y);
+        cairo_curve_to(d, a.x + rng.range(-10, 10), a.y + rng.range(-10, 10), a.x + rng.range(-14, 14),
+                       a.y + rng.range(-14, 14), a.x + rng.range(-18, 18), a.y + rng.range(-18, 18));
+        cairo_set_line_width(d, 0.3);
+        cairo_set_source_rgba(d, 0, 0, 0, 0.55);
+        cairo_stroke(d);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1249,7 +1309,7 @@ Rgb3 compose(Pcb& pcb) {
     const Plane open = pcb.open.alpha(), solder = pcb.solder.alpha(), holes = pcb.holes.alpha();
     const Plane tent = pcb.tent.alpha();
     Plane silk = pcb.silk.alpha();
-    const Plane lowA = pcb.low.alpha(), tallA = pcb.tall.alpha();
+    const Plane lowA = pcb.low.alpha(), tallA = pcb.tall.alpha(), dust = pcb.dust.alpha();
     Plane lowR, lowG, lowB, tallR, tallG, tallB;
     pcb.low.colour(lowR, lowG, lowB);
     pcb.tall.colour(tallR, tallG, tallB);
@@ -1292,7 +1352,7 @@ Rgb3 compose(Pcb& pcb) {
     blur(tallShadow, 4.5f * kS);
     blur(contact, 1.0f * kS);
 
-    const Col maskFr4 = rgb8(22, 88, 50), maskCu = rgb8(58, 138, 62), bare = rgb8(176, 168, 120);
+    const Col maskFr4 = rgb8(14, 66, 36), maskCu = rgb8(36, 104, 46), bare = rgb8(104, 112, 70);
     const Col gold = kGoldPad, solderCol = rgb8(196, 198, 202), silkCol = rgb8(236, 236, 226);
     const Col bg = rgb8(34, 33, 32), edgeCol = rgb8(170, 176, 140), holeCol = rgb8(10, 10, 10);
 
@@ -1330,8 +1390,8 @@ Rgb3 compose(Pcb& pcb) {
             // Glossy reflection of the soft box, shifted by the relief so trace
             // edges catch it.
             const double sx = fx + nx * 40, sy = fy + ny * 40;
-            const double box = std::exp(-std::pow((sx - 170) / 190.0, 2) - std::pow((sy - 120) / 120.0, 2));
-            double gloss = 0.09 * box + 0.30 * std::max(0.0, spec);
+            const double box = std::exp(-std::pow((sx - 160) / 230.0, 2) - std::pow((sy - 110) / 150.0, 2));
+            double gloss = 0.13 * box + 0.30 * std::max(0.0, spec);
 
             // Exposed copper: gold finish, or solder on fitted pads.
             const double o = open.at(x, y);
@@ -1380,7 +1440,8 @@ Rgb3 compose(Pcb& pcb) {
                 c.g = c.g * (1 - ta) + tallG.at(x, y);
                 c.b = c.b * (1 - ta) + tallB.at(x, y);
             }
-            // Fine surface texture on everything (plastic grain, paper-thin dust).
+            c = mix(c, rgb8(196, 196, 188), dust.at(x, y) * 0.7);
+            // Fine surface texture on everything (plastic grain, mask orange peel).
             const double tex = 1.0 + 0.035 * fbm(float(x), float(y), 1.6f, 2, 123u);
             c = scale(c, tex);
 
@@ -1425,7 +1486,7 @@ RgbImage develop(Rgb3& hi) {
             const double c[3] = {r.at(x, y) * vig * (1.01 + 0.04 * tint), g.at(x, y) * vig,
                                  b.at(x, y) * vig * (0.99 - 0.04 * tint)};
             // Luminance noise shared by the channels, plus a little chroma noise.
-            const double shared = rng.normal() * 0.011;
+            const double shared = rng.normal() * 0.0095;
             for (int k = 0; k < 3; ++k) {
                 double v = std::clamp(c[k] + shared + rng.normal() * 0.006, 0.0, 1.0);
                 v = v + 0.22 * (v * v * (3 - 2 * v) - v);  // gentle S-curve

@@ -1,0 +1,82 @@
+// The start-up baseline: the least a program on our stack does to put a window
+// with one line of text on screen. SDL2 with its plain shared-memory
+// framebuffer (the same hint the sdl back-end sets), cairo drawing straight
+// into SDL's window surface and pango for the text. It waits for the close
+// request and ends with code 0.
+//
+// Usage: bare_window [TITLE]   (default "Bare"); the window opens maximised,
+// like the program's main window, so both carry the same framebuffer.
+
+#include <cstdio>
+
+#include <SDL.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace {
+
+void Draw(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return;
+  Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+    std::fprintf(stderr, "bare_window: unexpected surface format %s\n", SDL_GetPixelFormatName(format));
+    return;
+  }
+  SDL_LockSurface(surface);
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Sans 12");
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, "One line of text drawn by cairo and pango", -1);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, 16, 16);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* title = argc > 1 ? argv[1] : "Bare";
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 873, 653,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED);
+  if (!window) {
+    std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
+    return 1;
+  }
+  Draw(window);
+  SDL_Event ev;
+  bool running = true;
+  while (running && SDL_WaitEvent(&ev)) {
+    if (ev.type == SDL_QUIT) running = false;
+    if (ev.type == SDL_WINDOWEVENT) {
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        Draw(window);
+      }
+    }
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "app/main_form.h"
+
+#include "gui/application.h"
+#include "gui/layout_loader.h"
+#include "gui/resources.h"
+
+TMainForm* MainForm = nullptr;
+
+template <class T>
+void TMainForm::Bind(T*& Field, const char* Name) {
+  Field = dynamic_cast<T*>(FindComponent(Name));
+  if (!Field) throw EComponentError(std::string("The main window's layout lacks ") + Name);
+}
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+  RegisterAppClasses();
+  RegisterMethod("FormCreate", TNotifyEvent([this](TObject* s) { FormCreate(s); }));
+  RegisterMethod("Exit2Click", TNotifyEvent([this](TObject* s) { Exit2Click(s); }));
+  RegisterMethod("Howtousethisprogram1Click", TNotifyEvent([this](TObject* s) { Howtousethisprogram1Click(s); }));
+  RegisterMethod("TechnicalSupport1Click", TNotifyEvent([this](TObject* s) { TechnicalSupport1Click(s); }));
+
+  auto text = FindResource("main_form.layout");
+  if (text.empty()) throw EComponentError("The main window's layout is missing from the program");
+  TLayoutReader reader(this);
+  reader.Load(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+
+  Bind(BoardImage1, "BoardImage1");
+  Bind(PowerPanel, "PowerPanel");
+  Bind(Image1, "Image1");
+  Bind(Label1, "Label1");
+  Bind(Label2, "Label2");
+  Bind(ExtPowerRadio, "ExtPowerRadio");
+  Bind(BusPowerRadio, "BusPowerRadio");
+  Bind(PullPanel, "PullPanel");
+  Bind(Label13, "Label13");
+  Bind(Label14, "Label14");
+  Bind(Label4, "Label4");
+  Bind(PullUpRadio, "PullUpRadio");
+  Bind(PullDownRadio, "PullDownRadio");
+  Bind(PullNoRadio, "PullNoRadio");
+  Bind(USBPanel, "USBPanel");
+  Bind(DataPanel, "DataPanel");
+  Bind(LEDPanel, "LEDPanel");
+  Bind(VCCPanel, "VCCPanel");
+  Bind(Label3, "Label3");
+  Bind(Label5, "Label5");
+  Bind(Label6, "Label6");
+  Bind(VCC5Radio, "VCC5Radio");
+  Bind(VCC3Radio, "VCC3Radio");
+  Bind(MainMenu1, "MainMenu1");
+  Bind(File1, "File1");
+  Bind(Exit2, "Exit2");
+  Bind(Help1, "Help1");
+  Bind(Howtousethisprogram1, "Howtousethisprogram1");
+  Bind(TechnicalSupport1, "TechnicalSupport1");
+
+  // With OldCreateOrder off the creation handler runs once the whole layout is loaded.
+  DoCreate();
+}
+
+void TMainForm::FormCreate(TObject*) {
+  // The supporter's one-shot start-up handler is installed here as the
+  // application's idle handler once the supporter is part of the layout.
+}
+
+void TMainForm::Exit2Click(TObject*) { Close(); }
+
+void TMainForm::Howtousethisprogram1Click(TObject*) {
+  // The help window is built by the supporter at the first idle moment; until
+  // it exists there is nothing to show.
+}
+
+void TMainForm::TechnicalSupport1Click(TObject*) {
+  // As above, for the technical-support window.
+}

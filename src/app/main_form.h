@@ -1,0 +1,64 @@
+#pragma once
+// The main window: the photograph of the card with its option panels, the
+// main menu and the handlers of its commands. Everything it holds comes from
+// its layout description.
+
+#include "app/setup_ctrls/board_image.h"
+#include "app/setup_ctrls/radio_panel.h"
+#include "gui/form.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/menu.h"
+#include "gui/radio_button.h"
+
+class TMainForm : public TForm {
+ public:
+  explicit TMainForm(TComponent* AOwner);
+  std::string_view ClassName() const override { return "TMainForm"; }
+
+  TBoardImage* BoardImage1 = nullptr;
+  TRadioPanel* PowerPanel = nullptr;
+  TImage* Image1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TRadioButton* ExtPowerRadio = nullptr;
+  TRadioButton* BusPowerRadio = nullptr;
+  TRadioPanel* PullPanel = nullptr;
+  TLabel* Label13 = nullptr;
+  TLabel* Label14 = nullptr;
+  TLabel* Label4 = nullptr;
+  TRadioButton* PullUpRadio = nullptr;
+  TRadioButton* PullDownRadio = nullptr;
+  TRadioButton* PullNoRadio = nullptr;
+  TRadioPanel* USBPanel = nullptr;
+  TRadioPanel* DataPanel = nullptr;
+  TRadioPanel* LEDPanel = nullptr;
+  TRadioPanel* VCCPanel = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TRadioButton* VCC5Radio = nullptr;
+  TRadioButton* VCC3Radio = nullptr;
+  TMainMenu* MainMenu1 = nullptr;
+  TMenuItem* File1 = nullptr;
+  TMenuItem* Exit2 = nullptr;
+  TMenuItem* Help1 = nullptr;
+  TMenuItem* Howtousethisprogram1 = nullptr;
+  TMenuItem* TechnicalSupport1 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void Exit2Click(TObject* Sender);
+  void Howtousethisprogram1Click(TObject* Sender);
+  void TechnicalSupport1Click(TObject* Sender);
+
+ private:
+  template <class T>
+  void Bind(T*& Field, const char* Name);
+};
+
+extern TMainForm* MainForm;
+
+// The classes of the program as the layout loader knows them.
+void RegisterAppClasses();
+// Built into the program with the layout and its pictures (see CMakeLists.txt).
+void RegisterAppResources();

@@ -1,0 +1,74 @@
+#pragma once
+// TBoardImage: the photograph of the card. A windowed container whose
+// children are the highlight circles, placed in the photograph's pixels. It
+// keeps itself centred on its parent at every paint, remembers where it stood
+// when it first painted (the popups are placed from that), and carries the
+// menu bar and the first highlight of the tour.
+
+#include <memory>
+
+#include "gui/custom_panel.h"
+#include "gui/picture.h"
+
+class TMainMenu;
+
+// Sent to the board image to start the guided tour; both parameters 0.
+constexpr std::uint32_t StartTourMessage = 0x04A2;
+
+class TBoardImage : public TCustomPanel {
+ public:
+  explicit TBoardImage(TComponent* AOwner);
+  ~TBoardImage() override;
+  std::string_view ClassName() const override { return "TBoardImage"; }
+
+  // The highlight whose popup the tour opens first.
+  TControl* First() const { return FFirst; }
+  void SetFirst(TControl* v);
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* v);
+  bool CenterOnForm() const { return FCenterOnForm; }
+  void SetCenterOnForm(bool v) { FCenterOnForm = v; }
+  bool Scale() const { return FScale; }
+  void SetScale(bool v);
+  bool Center() const { return FCenter; }
+  void SetCenter(bool v);
+  bool Stretch() const { return FStretch; }
+  void SetStretch(bool v);
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool v);
+  TPicture& Picture() { return *FPicture; }
+  // Copies the given picture into the owned one.
+  void SetPicture(const TPicture& v);
+
+  double FAspect = 1.0;
+  int FDesignLeft = 0;
+  int FDesignTop = 0;
+  bool FDesignRecorded = false;
+  bool FPainting = false;
+
+  bool CanAutoSize(int& NewWidth, int& NewHeight) override;
+  // The palette of the picture's graphic; false when there is none.
+  bool GetPalette() const;
+  void WndProc(TMessage& Message) override;
+  TRect PictureRect() const;
+  // The last RequestPalette's answer (for tests).
+  bool LastPaletteRequest() const { return FLastPaletteRequest; }
+
+ protected:
+  void Paint() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void PictureUpdated();
+  bool RequestPalette();
+
+  std::unique_ptr<TPicture> FPicture;
+  TControl* FFirst = nullptr;
+  TMainMenu* FMenu = nullptr;
+  bool FCenterOnForm = true;
+  bool FScale = true;
+  bool FCenter = false;
+  bool FStretch = false;
+  bool FTransparent = false;
+  bool FLastPaletteRequest = false;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// TRadioPanel: the content of one highlight's popup (a jumper drawing, option
+// buttons, labels, a picture) plus the explanation text the popup shows. It
+// waits hidden on the main window until a popup takes it over for good.
+
+#include <functional>
+#include <memory>
+
+#include "gui/custom_panel.h"
+#include "gui/string_list.h"
+
+using TRadioPanelChangeEvent = std::function<void(TObject* Sender)>;
+
+class TRadioPanel : public TCustomPanel {
+ public:
+  explicit TRadioPanel(TComponent* AOwner);
+  ~TRadioPanel() override;
+  std::string_view ClassName() const override { return "TRadioPanel"; }
+
+  bool RadioEnabled() const { return FRadioEnabled; }
+  void SetRadioEnabled(bool v) { FRadioEnabled = v; }
+  const TStringList& Lines() const { return *FLines; }
+  // Copies the given lines; the caller keeps its own list.
+  void SetLines(const TStringList& v) { FLines->Assign(v); }
+  int MemoHeight() const { return FMemoHeight; }
+  void SetMemoHeight(int v) { FMemoHeight = v; }
+  TAnchors FinalAnchors() const { return FFinalAnchors; }
+  // Applied to Anchors at once when a popup has already taken the panel.
+  void SetFinalAnchors(TAnchors v);
+
+  TRadioPanelChangeEvent OnRadioChange;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+
+  bool FPlaced = false;
+  bool FDesignHidden = false;
+
+ protected:
+  void Paint() override;
+
+ private:
+  bool FRadioEnabled = false;
+  std::unique_ptr<TStringList> FLines;
+  int FMemoHeight = 58;
+  TAnchors FFinalAnchors = akLeft | akTop;
+};

@@ -1,0 +1,192 @@
+// The library's classes as the layout loader knows them: factories and
+// property tables.
+
+#include "gui/button.h"
+#include "gui/custom_panel.h"
+#include "gui/form.h"
+#include "gui/image.h"
+#include "gui/label.h"
+#include "gui/layout_loader.h"
+#include "gui/menu.h"
+#include "gui/radio_button.h"
+
+namespace {
+using V = const TLayoutValue&;
+using R = TLayoutReader&;
+
+template <class T>
+void Prop(const std::string& cls, const std::string& name, std::function<void(T*, V, R)> f) {
+  TClassRegistry::Instance().RegisterProperty(cls, name, [f](TComponent* c, V v, R r) {
+    auto* t = dynamic_cast<T*>(c);
+    if (!t) r.Fail(v, "property does not apply to this component");
+    f(t, v, r);
+  });
+}
+
+const std::vector<std::string> kAlign = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
+const std::vector<std::string> kAnchors = {"akLeft", "akTop", "akRight", "akBottom"};
+const std::vector<std::string> kAlignment = {"taLeftJustify", "taRightJustify", "taCenter"};
+const std::vector<std::string> kBevel = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
+const std::vector<std::string> kFontStyle = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+TColor ColorValue(V v, R r) {
+  static const std::vector<std::pair<std::string, TColor>> names = {
+      {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
+      {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+      {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
+      {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
+      {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText},
+      {"clBtnText", clBtnText}, {"clBtnShadow", clBtnShadow}, {"clHighlight", clHighlight},
+      {"clHighlightText", clHighlightText}, {"clMenu", clMenu}, {"clMenuText", clMenuText},
+      {"clInfoBk", clInfoBk}, {"clInfoText", clInfoText}, {"clGrayText", clGrayText}};
+  if (v.Kind == TLayoutValue::vkInteger) return static_cast<TColor>(v.Int);
+  if (v.Kind == TLayoutValue::vkIdent) {
+    for (auto& [n, c] : names) {
+      if (SameText(n, v.Text)) return c;
+    }
+  }
+  r.Fail(v, "expected a colour");
+}
+
+void FontProps(const std::string& cls) {
+  Prop<TControl>(cls, "Font.Name", [](TControl* c, V v, R r) { c->Font().SetName(r.AsString(v)); });
+  Prop<TControl>(cls, "Font.Height", [](TControl* c, V v, R r) { c->Font().SetHeight(r.AsInteger(v)); });
+  Prop<TControl>(cls, "Font.Color", [](TControl* c, V v, R r) { c->Font().SetColor(ColorValue(v, r)); });
+  Prop<TControl>(cls, "Font.Charset", [](TControl* c, V v, R r) { c->Font().SetCharset(r.AsInteger(v)); });
+  Prop<TControl>(cls, "Font.Style", [](TControl* c, V v, R r) {
+    unsigned bits = r.AsSet(v, kFontStyle);
+    TFontStyles s;
+    for (int i = 0; i < 4; ++i) {
+      if (bits & (1u << i)) s.Include(static_cast<TFontStyle>(i));
+    }
+    c->Font().SetStyle(s);
+  });
+}
+}  // namespace
+
+void RegisterGuiClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& reg = TClassRegistry::Instance();
+  reg.RegisterClass("TComponent", "", nullptr);
+  reg.RegisterClass("TControl", "TComponent", nullptr);
+  reg.RegisterClass("TWinControl", "TControl", nullptr);
+  reg.RegisterClass("TGraphicControl", "TControl", nullptr);
+  reg.RegisterClass("TCustomControl", "TWinControl", nullptr);
+  reg.RegisterClass("TCustomForm", "TCustomControl", nullptr);
+  reg.RegisterClass("TForm", "TCustomForm", nullptr);
+  reg.RegisterClass("TCustomPanel", "TCustomControl", nullptr);
+  reg.RegisterClass("TPanel", "TCustomPanel", [](TComponent* o) { return new TPanel(o); });
+  reg.RegisterClass("TLabel", "TGraphicControl", [](TComponent* o) { return new TLabel(o); });
+  reg.RegisterClass("TImage", "TGraphicControl", [](TComponent* o) { return new TImage(o); });
+  reg.RegisterClass("TRadioButton", "TWinControl", [](TComponent* o) { return new TRadioButton(o); });
+  reg.RegisterClass("TButton", "TWinControl", [](TComponent* o) { return new TButton(o); });
+  reg.RegisterClass("TMainMenu", "TComponent", [](TComponent* o) { return new TMainMenu(o); });
+  reg.RegisterClass("TMenuItem", "TComponent", [](TComponent* o) { return new TMenuItem(o); });
+
+  Prop<TComponent>("TComponent", "Tag", [](TComponent* c, V v, R r) { c->Tag = r.AsInteger(v); });
+  // Designer positions of non-visual components carry no meaning at run time.
+  Prop<TComponent>("TComponent", "DesignLeft", [](TComponent*, V v, R r) { r.AsInteger(v); });
+  Prop<TComponent>("TComponent", "DesignTop", [](TComponent*, V v, R r) { r.AsInteger(v); });
+
+  const std::string C = "TControl";
+  Prop<TControl>(C, "Left", [](TControl* c, V v, R r) { c->SetLeft(r.AsInteger(v)); });
+  Prop<TControl>(C, "Top", [](TControl* c, V v, R r) { c->SetTop(r.AsInteger(v)); });
+  Prop<TControl>(C, "Width", [](TControl* c, V v, R r) { c->SetWidth(r.AsInteger(v)); });
+  Prop<TControl>(C, "Height", [](TControl* c, V v, R r) { c->SetHeight(r.AsInteger(v)); });
+  Prop<TControl>(C, "ClientWidth", [](TControl* c, V v, R r) { c->SetClientWidth(r.AsInteger(v)); });
+  Prop<TControl>(C, "ClientHeight", [](TControl* c, V v, R r) { c->SetClientHeight(r.AsInteger(v)); });
+  Prop<TControl>(C, "Visible", [](TControl* c, V v, R r) { c->SetVisible(r.AsBoolean(v)); });
+  Prop<TControl>(C, "Enabled", [](TControl* c, V v, R r) { c->SetEnabled(r.AsBoolean(v)); });
+  Prop<TControl>(C, "Caption", [](TControl* c, V v, R r) { c->SetCaption(r.AsString(v)); });
+  Prop<TControl>(C, "Color", [](TControl* c, V v, R r) { c->SetColor(ColorValue(v, r)); });
+  Prop<TControl>(C, "ParentColor", [](TControl* c, V v, R r) { c->SetParentColor(r.AsBoolean(v)); });
+  Prop<TControl>(C, "ParentFont", [](TControl* c, V v, R r) { c->SetParentFont(r.AsBoolean(v)); });
+  Prop<TControl>(C, "Align", [](TControl* c, V v, R r) { c->SetAlign(static_cast<TAlign>(r.AsEnum(v, kAlign))); });
+  Prop<TControl>(C, "Anchors", [](TControl* c, V v, R r) { c->SetAnchors(static_cast<TAnchors>(r.AsSet(v, kAnchors))); });
+  Prop<TControl>(C, "AutoSize", [](TControl* c, V v, R r) { c->SetAutoSize(r.AsBoolean(v)); });
+  Prop<TControl>(C, "Hint", [](TControl* c, V v, R r) { c->Hint = r.AsString(v); });
+  Prop<TControl>(C, "ShowHint", [](TControl* c, V v, R r) { c->ShowHint = r.AsBoolean(v); });
+  Prop<TControl>(C, "ParentShowHint", [](TControl* c, V v, R r) { c->ParentShowHint = r.AsBoolean(v); });
+  Prop<TControl>(C, "OnClick", [](TControl* c, V v, R r) { c->OnClick = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TControl>(C, "OnDblClick", [](TControl* c, V v, R r) { c->OnDblClick = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TControl>(C, "OnResize", [](TControl* c, V v, R r) { c->OnResize = r.AsEvent<TNotifyEvent>(v); });
+  FontProps(C);
+
+  Prop<TWinControl>("TWinControl", "TabOrder", [](TWinControl* c, V v, R r) { c->SetTabOrder(r.AsInteger(v)); });
+  Prop<TWinControl>("TWinControl", "TabStop", [](TWinControl* c, V v, R r) { c->TabStop = r.AsBoolean(v); });
+  Prop<TWinControl>("TWinControl", "BorderWidth", [](TWinControl* c, V v, R r) { c->SetBorderWidth(r.AsInteger(v)); });
+  Prop<TWinControl>("TWinControl", "OnEnter", [](TWinControl* c, V v, R r) { c->OnEnter = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TWinControl>("TWinControl", "OnExit", [](TWinControl* c, V v, R r) { c->OnExit = r.AsEvent<TNotifyEvent>(v); });
+
+  const std::string F = "TCustomForm";
+  Prop<TCustomForm>(F, "WindowState", [](TCustomForm* c, V v, R r) {
+    c->SetWindowState(static_cast<TWindowState>(r.AsEnum(v, {"wsNormal", "wsMinimized", "wsMaximized"})));
+  });
+  Prop<TCustomForm>(F, "BorderStyle", [](TCustomForm* c, V v, R r) {
+    c->SetBorderStyle(static_cast<TFormBorderStyle>(
+        r.AsEnum(v, {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})));
+  });
+  Prop<TCustomForm>(F, "FormStyle", [](TCustomForm* c, V v, R r) {
+    c->SetFormStyle(static_cast<TFormStyle>(r.AsEnum(v, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})));
+  });
+  Prop<TCustomForm>(F, "Position", [](TCustomForm* c, V v, R r) {
+    c->Position = static_cast<TPosition>(r.AsEnum(
+        v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
+            "poMainFormCenter", "poOwnerFormCenter"}));
+  });
+  Prop<TCustomForm>(F, "Menu", [](TCustomForm* c, V v, R r) {
+    r.AddReference(v, [c, v, &r](TComponent* m) {
+      auto* menu = dynamic_cast<TMainMenu*>(m);
+      if (!menu) r.Fail(v, v.Text + " is not a main menu");
+      c->SetMenu(menu);
+    });
+  });
+  Prop<TCustomForm>(F, "OldCreateOrder", [](TCustomForm* c, V v, R r) { c->OldCreateOrder = r.AsBoolean(v); });
+  Prop<TCustomForm>(F, "KeyPreview", [](TCustomForm* c, V v, R r) { c->KeyPreview = r.AsBoolean(v); });
+  Prop<TCustomForm>(F, "AutoScroll", [](TCustomForm* c, V v, R r) { c->AutoScroll = r.AsBoolean(v); });
+  Prop<TCustomForm>(F, "PixelsPerInch", [](TCustomForm* c, V v, R r) { c->PixelsPerInch = r.AsInteger(v); });
+  Prop<TCustomForm>(F, "TextHeight", [](TCustomForm* c, V v, R r) { c->TextHeight = r.AsInteger(v); });
+  Prop<TCustomForm>(F, "OnCreate", [](TCustomForm* c, V v, R r) { c->OnCreate = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TCustomForm>(F, "OnDestroy", [](TCustomForm* c, V v, R r) { c->OnDestroy = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TCustomForm>(F, "OnActivate", [](TCustomForm* c, V v, R r) { c->OnActivate = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TCustomForm>(F, "OnDeactivate", [](TCustomForm* c, V v, R r) { c->OnDeactivate = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TCustomForm>(F, "OnShow", [](TCustomForm* c, V v, R r) { c->OnShow = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TCustomForm>(F, "OnClose", [](TCustomForm* c, V v, R r) { c->OnClose = r.AsEvent<TCloseEvent>(v); });
+
+  const std::string P = "TCustomPanel";
+  Prop<TCustomPanel>(P, "BevelInner", [](TCustomPanel* c, V v, R r) { c->SetBevelInner(static_cast<TBevelCut>(r.AsEnum(v, kBevel))); });
+  Prop<TCustomPanel>(P, "BevelOuter", [](TCustomPanel* c, V v, R r) { c->SetBevelOuter(static_cast<TBevelCut>(r.AsEnum(v, kBevel))); });
+  Prop<TCustomPanel>(P, "BevelWidth", [](TCustomPanel* c, V v, R r) { c->SetBevelWidth(r.AsInteger(v)); });
+  Prop<TCustomPanel>(P, "Alignment", [](TCustomPanel* c, V v, R r) { c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment))); });
+  Prop<TCustomPanel>(P, "FullRepaint", [](TCustomPanel* c, V v, R r) { c->FullRepaint = r.AsBoolean(v); });
+
+  Prop<TLabel>("TLabel", "Alignment", [](TLabel* c, V v, R r) { c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment))); });
+  Prop<TLabel>("TLabel", "WordWrap", [](TLabel* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
+  Prop<TLabel>("TLabel", "Transparent", [](TLabel* c, V v, R r) { c->SetTransparent(r.AsBoolean(v)); });
+  Prop<TLabel>("TLabel", "Layout", [](TLabel* c, V v, R r) {
+    c->SetLayout(static_cast<TTextLayout>(r.AsEnum(v, {"tlTop", "tlCenter", "tlBottom"})));
+  });
+
+  Prop<TImage>("TImage", "Picture", [](TImage* c, V v, R r) { c->Picture().LoadFromBytes(r.AsResource(v)); });
+  Prop<TImage>("TImage", "Stretch", [](TImage* c, V v, R r) { c->SetStretch(r.AsBoolean(v)); });
+  Prop<TImage>("TImage", "Center", [](TImage* c, V v, R r) { c->SetCenter(r.AsBoolean(v)); });
+  Prop<TImage>("TImage", "Transparent", [](TImage* c, V v, R r) { c->SetTransparent(r.AsBoolean(v)); });
+
+  Prop<TRadioButton>("TRadioButton", "Checked", [](TRadioButton* c, V v, R r) { c->SetChecked(r.AsBoolean(v)); });
+  Prop<TRadioButton>("TRadioButton", "Alignment", [](TRadioButton* c, V v, R r) {
+    c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment)));
+  });
+
+  Prop<TButton>("TButton", "Default", [](TButton* c, V v, R r) { c->Default = r.AsBoolean(v); });
+  Prop<TButton>("TButton", "Cancel", [](TButton* c, V v, R r) { c->Cancel = r.AsBoolean(v); });
+  Prop<TButton>("TButton", "ModalResult", [](TButton* c, V v, R r) { c->ModalResult = r.AsInteger(v); });
+
+  const std::string M = "TMenuItem";
+  Prop<TMenuItem>(M, "Caption", [](TMenuItem* c, V v, R r) { c->SetCaption(r.AsString(v)); });
+  Prop<TMenuItem>(M, "Checked", [](TMenuItem* c, V v, R r) { c->SetChecked(r.AsBoolean(v)); });
+  Prop<TMenuItem>(M, "Enabled", [](TMenuItem* c, V v, R r) { c->SetEnabled(r.AsBoolean(v)); });
+  Prop<TMenuItem>(M, "Visible", [](TMenuItem* c, V v, R r) { c->SetVisible(r.AsBoolean(v)); });
+  Prop<TMenuItem>(M, "OnClick", [](TMenuItem* c, V v, R r) { c->OnClick = r.AsEvent<TNotifyEvent>(v); });
+}

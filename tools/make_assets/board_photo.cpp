@@ -1,9 +1,7 @@
 #include "board_photo.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -510,11 +508,10 @@ void usb_b(Pcb& pcb, double x0, double y0) {
     cairo_close_path(cr);
     set(cr, rgb8(8, 8, 9));
     cairo_fill(cr);
-    P q1 = front(ov + 1.9 * kMm, oz + 3.0 * kMm), q2 = front(ov + ow - 1.9 * kMm, oz + 5.6 * kMm);
-    cairo_move_to(cr, q1.x, q1.y);
-    cairo_line_to(cr, front(ov + ow - 1.9 * kMm, oz + 3.0 * kMm).x, front(ov + ow - 1.9 * kMm, oz + 3.0 * kMm).y);
-    cairo_line_to(cr, q2.x, q2.y);
-    cairo_line_to(cr, front(ov + 1.9 * kMm, oz + 5.6 * kMm).x, front(ov + 1.9 * kMm, oz + 5.6 * kMm).y);
+    const P tongue[] = {front(ov + 1.9 * kMm, oz + 3.0 * kMm), front(ov + ow - 1.9 * kMm, oz + 3.0 * kMm),
+                        front(ov + ow - 1.9 * kMm, oz + 5.6 * kMm), front(ov + 1.9 * kMm, oz + 5.6 * kMm)};
+    cairo_move_to(cr, tongue[0].x, tongue[0].y);
+    for (P q : tongue) cairo_line_to(cr, q.x, q.y);
     cairo_close_path(cr);
     set(cr, rgb8(235, 235, 230));
     cairo_fill(cr);
@@ -791,7 +788,7 @@ void chip_part(Pcb& pcb, double cx, double cy, double len, double wid, bool vert
     BoxColours c{top, scale(top, 0.55), scale(top, 0.75)};
     P t = box(cr, cx - bw / 2, cy - bh / 2, bw, bh, 0, z1, c);
     if (kind == Passive::Resistor) {
-        // White resistive-film top face is black-coated; the value code in white.
+        // The value code printed in white on the black coating.
         set(cr, rgb8(210, 210, 205), 0.85);
         if (!code.empty())
             text(cr, code, kMarkFont, std::min(bw, bh) * 0.62, t.x + bw / 2, t.y + bh / 2, Anchor::Centre,
@@ -1412,9 +1409,15 @@ Rgb3 compose(Pcb& pcb) {
             c.r += gloss * 0.92;
             c.g += gloss * 0.97;
             c.b += gloss * 1.0;
-            // Drill holes: the dark below, with the plated wall's rim.
+            // Drill holes: the camera sees down the plated barrel's far wall
+            // where the hole's lower end, shifted by the tilt, does not line
+            // up with its upper end; elsewhere it sees the dark below.
             const double ho = holes.at(x, y);
-            c = mix(c, holeCol, ho);
+            if (ho > 0) {
+                const double through = ho * holes.get(x + int(kTiltX * 1.6 * kMm * kS + 0.5), y + int(kTiltY * 1.6 * kMm * kS + 0.5));
+                c = mix(c, scale(gold, 0.55), ho - through);
+                c = mix(c, holeCol, through);
+            }
 
             // Off the board: the desk it lies on and the board's cut edge.
             const double deskNoise = fbm(float(fx), float(fy), 8.0f, 3, 91u);

@@ -46,20 +46,27 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-  if (ProcessOne()) return;
-  bool dirty = false;
-  for (int i = 0; i < Screen->FormCount(); ++i) dirty = dirty || Screen->Forms(i)->NeedsPaint();
-  if (dirty) {
-    PaintAll();
-    return;
-  }
-  if (FireDueTimer()) return;
-  bool done = Idle();
-  if (FTerminated || !done || !FPosted.empty()) return;
+  if (!Step()) FPlatform->WaitEvent(NextDue());
+}
+
+bool TApplication::AnyDirty() const {
   for (int i = 0; i < Screen->FormCount(); ++i) {
-    if (Screen->Forms(i)->NeedsPaint()) return;
+    if (Screen->Forms(i)->NeedsPaint()) return true;
   }
-  FPlatform->WaitEvent(NextDue());
+  return false;
+}
+
+bool TApplication::Step() {
+  if (ProcessOne()) return true;
+  // The queue is empty: paint, then timers, then the idle work, as a desktop
+  // hands them out.
+  if (AnyDirty()) {
+    PaintAll();
+    return true;
+  }
+  if (FireDueTimer()) return true;
+  bool done = Idle();
+  return FTerminated || !done || !FPosted.empty() || AnyDirty();
 }
 
 bool TApplication::ProcessOne() {

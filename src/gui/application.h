@@ -58,6 +58,9 @@ class TApplication : public TComponent {
   // Handles one message, or, when none waits, does the idle work and sleeps
   // until the next event or timer.
   void HandleMessage();
+  // One step of the loop without sleeping: a message, a paint, a timer or the
+  // idle work. Returns false when the loop would now wait for an event.
+  bool Step();
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
@@ -111,6 +114,7 @@ class TApplication : public TComponent {
     TMessage Msg;
   };
   bool ProcessOne();
+  bool AnyDirty() const;
   bool DispatchPlatformEvent(const platform::Event& e);
   bool FireDueTimer();
   std::optional<std::uint64_t> NextDue() const;

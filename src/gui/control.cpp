@@ -145,7 +145,8 @@ void TControl::SetAutoSize(bool v) {
 bool TControl::CanAutoSize(int&, int&) { return false; }
 
 void TControl::AdjustSize() {
-  if (!FAutoSize || IsLoading()) return;
+  // A windowed control sizes itself only once it sits in a window.
+  if (!FAutoSize || IsLoading() || (IsWindowed() && !FParent)) return;
   int w = FWidth, h = FHeight;
   if (CanAutoSize(w, h)) SetBounds(FLeft, FTop, w, h);
 }

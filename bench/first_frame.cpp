@@ -1,0 +1,232 @@
+// Measures one start-up of a windowed program on the current X display:
+// from exec to its window being mapped, from exec to its first frame on
+// screen, and its peak memory; then closes it the way a window manager does.
+//
+// Usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]
+// Prints one line: map_ms=... first_frame_ms=... peak_kb=... exit=...
+//
+// How "first frame on screen" is seen: the window is looked for in the window
+// manager's client list every millisecond; once it is viewable, a one-pixel
+// strip across the middle of its client area is read back from the server
+// every millisecond. A freshly mapped window shows the black root behind it
+// (SDL creates its windows without a background), so the first frame is the
+// first read in which most of the strip is no longer black: the program has
+// put its pixels on screen. Reading the server's copy is exact about what is
+// on screen and needs nothing from the program. The 1 ms polling costs the
+// server a little; it is the same for every program measured.
+//
+// Peak memory is VmHWM of the process, read after --settle milliseconds (so
+// that start-up work after the first frame counts) just before the close.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string WindowName(Display* d, Window w) {
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) == Success &&
+      data && type == utf8) {
+    name.assign(reinterpret_cast<char*>(data), items);
+  } else {
+    char* legacy = nullptr;
+    if (XFetchName(d, w, &legacy) && legacy) {
+      name = legacy;
+      XFree(legacy);
+    }
+  }
+  if (data) XFree(data);
+  return name;
+}
+
+std::vector<Window> ClientList(Display* d) {
+  Atom list = XInternAtom(d, "_NET_CLIENT_LIST", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<Window> out;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), list, 0, 4096, False, XA_WINDOW, &type, &format, &items, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const long* ids = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items; ++i) out.push_back(static_cast<Window>(ids[i]));
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+std::optional<Window> FindViewable(Display* d, const std::string& title) {
+  for (Window w : ClientList(d)) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
+    if (WindowName(d, w) == title) return w;
+  }
+  return std::nullopt;
+}
+
+// True when most of a strip across the middle of the window is not black.
+bool Painted(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.width < 4 || a.height < 4) return false;
+  XImage* img = XGetImage(d, w, 0, a.height / 2, a.width, 1, AllPlanes, ZPixmap);
+  if (!img) return false;
+  int lit = 0;
+  for (int x = 0; x < a.width; ++x) {
+    if ((XGetPixel(img, x, 0) & 0xFFFFFF) != 0) ++lit;
+  }
+  XDestroyImage(img);
+  return lit * 2 > a.width;
+}
+
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+void SendClose(Display* d, Window w) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
+// Waits for the child to end; kills it after the limit. Returns its exit
+// status, or -1 when it had to be killed or ended by a signal.
+int Reap(pid_t pid, int limitMs) {
+  auto t0 = Clock::now();
+  int status = 0;
+  while (MsSince(t0) < limitMs) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string title = "Setup";
+  int settleMs = 1500;
+  int timeoutMs = 20000;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (i + 1 >= argc) return Usage();
+    if (a == "--name") {
+      title = argv[++i];
+    } else if (a == "--settle") {
+      settleMs = std::atoi(argv[++i]);
+    } else if (a == "--timeout") {
+      timeoutMs = std::atoi(argv[++i]);
+    } else {
+      return Usage();
+    }
+  }
+  if (i >= argc) return Usage();
+
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "first_frame: cannot open the display\n");
+    return 1;
+  }
+  // The window may vanish between finding and reading it.
+  XSetErrorHandler(IgnoreErrors);
+
+  auto t0 = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execvp(argv[i], argv + i);
+    std::perror("first_frame: exec");
+    _exit(127);
+  }
+  if (pid < 0) {
+    std::perror("first_frame: fork");
+    return 1;
+  }
+
+  double mapMs = -1, frameMs = -1;
+  std::optional<Window> window;
+  while (MsSince(t0) < timeoutMs) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      std::fprintf(stderr, "first_frame: %s ended before showing a frame\n", argv[i]);
+      return 1;
+    }
+    if (!window) {
+      window = FindViewable(d, title);
+      if (window) mapMs = MsSince(t0);
+    }
+    if (window && Painted(d, *window)) {
+      frameMs = MsSince(t0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (frameMs < 0) {
+    std::fprintf(stderr, "first_frame: no frame of \"%s\" within %d ms\n", title.c_str(), timeoutMs);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return 1;
+  }
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+  long peak = PeakKb(pid);
+  SendClose(d, *window);
+  int code = Reap(pid, 5000);
+  std::printf("map_ms=%.1f first_frame_ms=%.1f peak_kb=%ld exit=%d\n", mapMs, frameMs, peak, code);
+  XCloseDisplay(d);
+  return code == 0 ? 0 : 1;
+}

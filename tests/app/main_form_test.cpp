@@ -1,0 +1,186 @@
+// The main window as the program builds it from its layout: maximised over
+// the work area, white, with its menu, the photograph centred on the window's
+// outer size, the option panels hidden, and the commands that end the program.
+
+#include <gtest/gtest.h>
+
+#include "app/main_form.h"
+#include "gui/gui_fixture.h"
+#include "gui/canvas.h"
+#include "gui/menu.h"
+#include "gui/resources.h"
+#include "gui/platform/headless/headless_platform.h"
+
+namespace {
+
+class MainFormTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    RegisterAppResources();
+  }
+  // What the program entry does, up to the message loop.
+  void Start() {
+    App->CreateForm(MainForm);
+    MainForm->Show();
+    Settle();
+  }
+  void TearDown() override {
+    GuiTest::TearDown();
+    MainForm = nullptr;
+  }
+};
+
+TEST_F(MainFormTest, MaximisedOverTheWorkAreaWhateverItsDesignBounds) {
+  Desk->SetScreenSize(1280, 1024);
+  Desk->SetWorkArea(Rect(40, 0, 1280, 990));
+  Start();
+  EXPECT_EQ(MainForm->Caption(), "Setup");
+  EXPECT_EQ(MainForm->BoundsRect(), Rect(40, 0, 1280, 990));
+  EXPECT_EQ(MainForm->WindowState(), wsMaximized);
+  EXPECT_EQ(MainForm->Color(), clWhite);
+  auto* w = WindowOf(MainForm);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsShown());
+  EXPECT_TRUE(w->IsMaximized());
+  EXPECT_EQ(w->OuterBounds(), Rect(40, 0, 1280, 990));
+  EXPECT_EQ(w->Title(), "Setup");
+  EXPECT_TRUE(MainForm->Active());
+}
+
+TEST_F(MainFormTest, PhotographCentredOnTheOuterSizeAndDrawn) {
+  Desk->SetScreenSize(1280, 800);
+  Desk->SetWorkArea(Rect(0, 0, 1280, 770));
+  Start();
+  TBoardImage* b = MainForm->BoardImage1;
+  EXPECT_EQ(b->Width(), 600);
+  EXPECT_EQ(b->Height(), 500);
+  EXPECT_EQ(b->FDesignLeft, 142);
+  EXPECT_EQ(b->FDesignTop, 2);
+  EXPECT_EQ(b->Left(), (1280 - 600) / 2);
+  EXPECT_EQ(b->Top(), (770 - 500) / 2);
+  // Off the client centre: right by one frame width, lower by half of caption,
+  // menu bar and the top and bottom frames together.
+  auto f = platform::HeadlessPlatform::FrameFor(platform::WindowKind::Normal);
+  EXPECT_EQ(b->Left() - (MainForm->ClientWidth() - 600) / 2, (f.left + f.right) / 2);
+  int nonClientH = f.top + f.bottom + MainForm->MenuBarHeight();
+  EXPECT_EQ(b->Top() - (MainForm->ClientHeight() - 500) / 2, nonClientH / 2);
+
+  // The photograph's pixels are on screen where the control sits.
+  TPicture photo;
+  photo.LoadFromBytes(FindResource("board.jpg"));
+  TBitmap expected(600, 500);
+  expected.Canvas().Draw(0, 0, *photo.Graphic());
+  auto* w = WindowOf(MainForm);
+  TPoint o = b->ClientToScreen({0, 0});
+  TRect cb = w->ClientBounds();
+  for (TPoint p : {TPoint{0, 0}, TPoint{300, 250}, TPoint{599, 499}, TPoint{17, 433}}) {
+    EXPECT_EQ(w->Pixel(o.X - cb.Left + p.X, o.Y - cb.Top + p.Y), expected.Canvas().Pixels(p.X, p.Y))
+        << p.X << "," << p.Y;
+  }
+  // White around it.
+  EXPECT_EQ(w->Pixel(o.X - cb.Left - 2, o.Y - cb.Top + 100), clWhite);
+}
+
+TEST_F(MainFormTest, OptionPanelsNeverVisibleAndLoadingFiresNoHandlers) {
+  Start();
+  for (TRadioPanel* p : {MainForm->PowerPanel, MainForm->PullPanel, MainForm->USBPanel, MainForm->DataPanel,
+                         MainForm->LEDPanel, MainForm->VCCPanel}) {
+    EXPECT_FALSE(p->Visible()) << p->Name();
+    EXPECT_FALSE(p->Showing()) << p->Name();
+    EXPECT_EQ(p->BevelOuter(), bvNone);
+    EXPECT_EQ(p->Lines().Count(), 1);
+    EXPECT_EQ(p->MemoHeight(), 58);
+  }
+  EXPECT_EQ(MainForm->USBPanel->Left(), -120);
+  EXPECT_EQ(MainForm->USBPanel->Height(), 9);
+  EXPECT_EQ(MainForm->VCCPanel->Lines().Strings(0).substr(0, 18), "A digital \"high\" c");
+  // The initial option buttons are those of the layout.
+  EXPECT_TRUE(MainForm->BusPowerRadio->Checked());
+  EXPECT_FALSE(MainForm->ExtPowerRadio->Checked());
+  EXPECT_TRUE(MainForm->PullUpRadio->Checked());
+  EXPECT_TRUE(MainForm->VCC5Radio->Checked());
+  EXPECT_EQ(MainForm->Label1->Caption(), "VEXT");
+  EXPECT_EQ(MainForm->Image1->Picture().Width(), 112);
+  EXPECT_EQ(MainForm->Image1->Width(), 112);
+}
+
+TEST_F(MainFormTest, MenuBarAndItsCommands) {
+  Start();
+  TMenuItem* root = MainForm->MainMenu1->Items();
+  ASSERT_EQ(root->Count(), 2);
+  EXPECT_EQ(root->Items(0)->Caption(), "&File");
+  EXPECT_EQ(root->Items(1)->Caption(), "&Help");
+  EXPECT_EQ(MainForm->File1->Items(0)->Caption(), "&Exit");
+  EXPECT_EQ(MainForm->Help1->Items(0)->Caption(), "H&ow to use this program");
+  EXPECT_EQ(MainForm->Help1->Items(1)->Caption(), "&Technical Support");
+  EXPECT_GT(MainForm->MenuBarHeight(), 0);
+
+  // The help commands have no windows to show yet, and must not fail.
+  int windows = static_cast<int>(Desk->Windows().size());
+  MainForm->Howtousethisprogram1->Click();
+  MainForm->TechnicalSupport1->Click();
+  Settle();
+  EXPECT_EQ(static_cast<int>(Desk->Windows().size()), windows);
+  EXPECT_FALSE(App->Terminated());
+}
+
+TEST_F(MainFormTest, AltFThenEEndsTheProgram) {
+  Start();
+  Press('F', platform::kModAlt);
+  EXPECT_TRUE(MainForm->MenuBar()->Tracking());
+  Press('E');
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(MainFormTest, EscClosesAnOpenMenu) {
+  Start();
+  Press('F', platform::kModAlt);
+  ASSERT_TRUE(MainForm->MenuBar()->Tracking());
+  Press(platform::kEscape);
+  EXPECT_FALSE(MainForm->MenuBar()->Tracking());
+  EXPECT_FALSE(App->Terminated());
+}
+
+TEST_F(MainFormTest, CloseBoxEndsTheProgram) {
+  Start();
+  Desk->RequestClose(WindowOf(MainForm)->Id());
+  Settle();
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(MainFormTest, ExitByMouse) {
+  Start();
+  // Click File on the bar, then Exit in its pull-down.
+  TRect file = MainForm->MenuBar()->ItemRect(0);
+  TPoint o = MainForm->ClientOrigin();
+  ClickAt(o.X + file.Left + 5, o.Y - MainForm->MenuBarHeight() + 5);
+  ASSERT_TRUE(MainForm->MenuBar()->Tracking());
+  TRect pull = MainForm->MenuBar()->PullDownRect();
+  ASSERT_FALSE(pull.IsEmpty());
+  ClickAt(pull.Left + 20, pull.Top + 10);
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(MainFormTest, LayoutScaledWhenTheTextHeightIsNot13) {
+  // At 120 dots per inch the font grows, and with it every position and size.
+  Desk->SetPixelsPerInch(120);
+  Start();
+  int th = TFont::TextHeightOf(MainForm->Font());
+  ASSERT_NE(th, 13);
+  EXPECT_EQ(MainForm->Font().Height(), -14);
+  EXPECT_EQ(MainForm->BoardImage1->Width(), MulDiv(742, th, 13) - MulDiv(142, th, 13));
+  EXPECT_EQ(MainForm->BoardImage1->FDesignLeft, MulDiv(142, th, 13));
+  EXPECT_EQ(MainForm->PowerPanel->Left(), MulDiv(305, th, 13));
+  EXPECT_EQ(MainForm->PowerPanel->Width(), MulDiv(305 + 296, th, 13) - MulDiv(305, th, 13));
+  EXPECT_EQ(MainForm->ExtPowerRadio->Top(), MulDiv(80, th, 13));
+}
+
+TEST_F(MainFormTest, NotScaledAtTheDesignResolution) {
+  Start();
+  EXPECT_EQ(TFont::TextHeightOf(MainForm->Font()), 13);
+  EXPECT_EQ(MainForm->PowerPanel->Left(), 305);
+  EXPECT_EQ(MainForm->PowerPanel->Width(), 296);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// A small fixture for tests on the headless desktop: set the screen, move the
+// pointer, click, press keys, advance the clock and let the loop settle. On a
+// failure every window is written out as a PNG under build/test-artifacts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gui/application.h"
+#include "gui/form.h"
+#include "gui/platform/headless/headless_platform.h"
+#include "gui/screen.h"
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto p = std::make_unique<platform::HeadlessPlatform>();
+    Desk = p.get();
+    App = std::make_unique<TApplication>(std::move(p));
+  }
+
+  void TearDown() override {
+    if (HasFailure()) DumpWindows();
+    App.reset();
+  }
+
+  // Runs the loop until it would wait; the clock does not move.
+  int Settle(int maxSteps = 10000) {
+    int n = 0;
+    while (n < maxSteps && App->Step()) ++n;
+    return n;
+  }
+  void MoveTo(int x, int y) {
+    Desk->MovePointer(x, y);
+    Settle();
+  }
+  void ClickAt(int x, int y) {
+    Desk->Click(x, y);
+    Settle();
+  }
+  void Press(int key, unsigned mods = 0) {
+    Desk->PressKey(key, mods);
+    Settle();
+  }
+  void Advance(std::uint64_t ms) {
+    Desk->AdvanceClock(ms);
+    Settle();
+  }
+  TPoint ScreenOf(const TControl* c, int x = 0, int y = 0) const { return c->ClientToScreen({x, y}); }
+  platform::HeadlessWindow* WindowOf(const TCustomForm* f) const {
+    return f->NativeWindow() ? Desk->FindWindow(f->NativeWindow()->Id()) : nullptr;
+  }
+
+  void DumpWindows() const {
+    namespace fs = std::filesystem;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path("test-artifacts");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    int i = 0;
+    for (auto* w : Desk->Windows()) {
+      std::string name = std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(i++) + ".png";
+      for (char& c : name) {
+        if (c == '/') c = '_';
+      }
+      w->SavePNG((dir / name).string());
+    }
+  }
+
+  platform::HeadlessPlatform* Desk = nullptr;
+  std::unique_ptr<TApplication> App;
+};

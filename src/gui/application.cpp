@@ -11,6 +11,7 @@ TApplication* Application = nullptr;
 
 TApplication::TApplication(std::unique_ptr<platform::Platform> Platform) : TComponent(nullptr) {
   FPlatform = Platform ? std::move(Platform) : platform::CreateSdlPlatform();
+  FIcon = std::make_unique<TIcon>();
   Application = this;
   FScreen = std::make_unique<TScreen>(nullptr);
   Screen = FScreen.get();
@@ -448,6 +449,10 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
     case EventType::Exposed:
       if (form) {
         form->InvalidateNonClient();
+      } else {
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+          if (Screen->Forms(i)->MenuBar() && Screen->Forms(i)->MenuBar()->Exposed(e.window)) break;
+        }
       }
       break;
     case EventType::Quit:

@@ -13,6 +13,7 @@
 
 #include "gui/component.h"
 #include "gui/handles.h"
+#include "gui/icon.h"
 #include "gui/platform/platform.h"
 
 class TCustomForm;
@@ -50,6 +51,8 @@ class TApplication : public TComponent {
   TCustomForm* MainForm() const { return FMainForm; }
   bool ShowMainForm = true;
   std::string Title = "Settings";
+  // The program's icon, given to every window the program opens.
+  TIcon& Icon() { return *FIcon; }
 
   // Shows the main form and dispatches messages until it closes.
   void Run();
@@ -123,6 +126,7 @@ class TApplication : public TComponent {
   void DeliverKey(TCustomForm* form, const platform::Event& e);
 
   std::unique_ptr<platform::Platform> FPlatform;
+  std::unique_ptr<TIcon> FIcon;
   TCustomForm* FMainForm = nullptr;
   TCustomForm* FActiveForm = nullptr;
   std::vector<TCustomForm*> FZOrder;

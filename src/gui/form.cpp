@@ -184,6 +184,8 @@ void TCustomForm::HandleNeeded() {
   p.w = std::max(1, Width() - f.left - f.right);
   p.h = std::max(1, Height() - f.top - f.bottom);
   FNative = Application->Platform().CreateWindow(p);
+  if (const TIcon& icon = Application->Icon(); !icon.Empty() && icon.Pixels())
+    FNative->SetIcon(icon.Pixels(), icon.Width(), icon.Height());
   UpdateNativeBounds();
   InvalidateNonClient();
 }

@@ -304,9 +304,16 @@ void TMenuBar::OpenMenu(int Index) {
   FPull = Application->Platform().CreateWindow(p);
   FPullBuffer = std::make_unique<TBitmap>();
   FPullBuffer->SetSize(w, h);
-  PaintPullDown();
+  // Mapped first: pixels presented to a window that is not on screen yet are lost.
   FPull->Show();
   FPull->Raise();
+  PaintPullDown();
+}
+
+bool TMenuBar::Exposed(platform::WindowId Id) {
+  if (!FPull || FPull->Id() != Id) return false;
+  PaintPullDown();
+  return true;
 }
 
 void TMenuBar::PaintPullDown() {

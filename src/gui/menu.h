@@ -93,6 +93,9 @@ class TMenuBar {
   // Returns true when the key belonged to the menu.
   bool KeyDown(int Key, unsigned Shift);
   void CloseMenus();
+  // Repaints the pull-down when the desktop lost its pixels; false when Id is
+  // not this bar's pull-down.
+  bool Exposed(platform::WindowId Id);
   // Opens the top-level menu at Index (tests and keyboard use).
   void OpenMenu(int Index);
   int OpenIndex() const { return FOpenIndex; }

@@ -90,6 +90,7 @@ class SdlWindow final : public NativeWindow {
     // SDL waits a moment for the window manager after each request; ask only
     // for what changes.
     TRect now = ClientBounds();
+    if (hiddenAt_) hiddenAt_ = TPoint{x, y};
     if (now.Left != x || now.Top != y) SDL_SetWindowPosition(window_, x, y);
     w = std::max(w, 1);
     h = std::max(h, 1);
@@ -100,6 +101,7 @@ class SdlWindow final : public NativeWindow {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &w, &h);
+    if (hiddenAt_) return Bounds(hiddenAt_->X, hiddenAt_->Y, w, h);
     return Bounds(x, y, w, h);
   }
 
@@ -127,7 +129,14 @@ class SdlWindow final : public NativeWindow {
   void SetStayOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE); }
 
   void Show() override;
-  void Hide() override { SDL_HideWindow(window_); }
+  void Hide() override {
+    if (!IsShown()) return;
+    // NOTE: when the window manager lets go of a window it moves it to where
+    // its frame was; the client area keeps its place for the next Show.
+    TRect r = ClientBounds();
+    hiddenAt_ = TPoint{r.Left, r.Top};
+    SDL_HideWindow(window_);
+  }
   bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
   void Raise() override { SDL_RaiseWindow(window_); }
@@ -172,6 +181,7 @@ class SdlWindow final : public NativeWindow {
   SDL_Window* window_;
   WindowKind kind_;
   mutable std::optional<FrameExtents> frame_;
+  std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
 
 class SdlPlatform final : public Platform {
@@ -424,6 +434,8 @@ class SdlPlatform final : public Platform {
         ev.type = EventType::FocusOut;
         return true;
       case SDL_WINDOWEVENT_MOVED:
+        // Hidden windows do not move for us (see Hide).
+        if (!(SDL_GetWindowFlags(SDL_GetWindowFromID(we.windowID)) & SDL_WINDOW_SHOWN)) return false;
         ev.type = EventType::Moved;
         ev.x = we.data1;
         ev.y = we.data2;
@@ -463,8 +475,9 @@ void SdlWindow::Show() {
   }
   // A window manager puts the frame's corner where an unmapped window stands
   // and the client area inside it; our position means the client area.
-  int x = 0, y = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
+  TRect r = ClientBounds();
+  int x = r.Left, y = r.Top;
+  hiddenAt_.reset();
   FrameExtents expected = frame_ ? *frame_ : platform_.ExpectedFrame(kind_);
   if (platform_.Desktop() && !IsMaximized()) platform_.Desktop()->MoveUnmapped(window_, x - expected.left, y - expected.top);
   SDL_ShowWindow(window_);  // returns once the server has mapped the window

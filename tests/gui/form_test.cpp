@@ -1,0 +1,322 @@
+// Forms: synchronous activation mirrored by the desktop's focus, outer bounds
+// against the client area, maximising, closing, and the loop's report of an
+// exception that escapes a handler.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "gui/button.h"
+#include "gui/menu.h"
+#include "gui/message_box.h"
+#include "gui_fixture.h"
+#include "gui_probes.h"
+
+namespace {
+
+using platform::HeadlessPlatform;
+
+class FormTest : public GuiTest {
+ protected:
+  TForm* MakeForm(const std::string& caption, std::vector<std::string>* log, int left = 100, int top = 100) {
+    TForm* f = new TForm(App.get());
+    App->RegisterCreatedForm(f);
+    f->SetCaption(caption);
+    f->SetBounds(left, top, 300, 200);
+    if (log) {
+      f->OnActivate = [log, caption, f](TObject*) {
+        log->push_back(caption + "+");
+        // The activation runs nested inside the call that caused it, with the
+        // form already active.
+        if (App_->ActiveForm() != f) log->push_back(caption + " not yet active");
+      };
+      f->OnDeactivate = [log, caption](TObject*) { log->push_back(caption + "-"); };
+    }
+    return f;
+  }
+  void SetUp() override {
+    GuiTest::SetUp();
+    App_ = App.get();
+  }
+  static inline TApplication* App_ = nullptr;
+};
+
+TEST_F(FormTest, ShowActivatesBeforeReturningAndTheDesktopFocusFollows) {
+  std::vector<std::string> log;
+  TForm* a = MakeForm("A", &log);
+  TForm* b = MakeForm("B", &log, 200, 150);
+
+  a->Show();
+  EXPECT_EQ(log, std::vector<std::string>{"A+"});
+  EXPECT_TRUE(a->Active());
+  EXPECT_EQ(App->ActiveForm(), a);
+  EXPECT_EQ(Desk->FocusedWindow(), WindowOf(a));
+
+  b->Show();
+  EXPECT_EQ(log, (std::vector<std::string>{"A+", "A-", "B+"})) << "the old form hears first";
+  EXPECT_FALSE(a->Active());
+  EXPECT_TRUE(b->Active());
+  EXPECT_EQ(Desk->FocusedWindow(), WindowOf(b));
+
+  Settle();
+  EXPECT_EQ(App->ActiveForm(), b) << "the desktop's focus events are no news";
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(FormTest, FocusEchoesDoNotBounceActivationBack) {
+  std::vector<std::string> log;
+  TForm* a = MakeForm("A", &log);
+  TForm* b = MakeForm("B", &log, 200, 150);
+  a->Show();
+  b->Show();
+  a->Activate();
+  b->Activate();  // all before the desktop's echoes arrive
+  Settle();
+  EXPECT_EQ(App->ActiveForm(), b);
+  EXPECT_TRUE(b->Active());
+  EXPECT_FALSE(a->Active());
+  EXPECT_EQ(Desk->FocusedWindow(), WindowOf(b));
+  EXPECT_EQ(log, (std::vector<std::string>{"A+", "A-", "B+", "B-", "A+", "A-", "B+"}));
+}
+
+TEST_F(FormTest, TheDesktopsFocusChangesActivateForms) {
+  std::vector<std::string> log;
+  TForm* a = MakeForm("A", &log, 50, 50);
+  TForm* b = MakeForm("B", &log, 500, 300);
+  a->Show();
+  b->Show();
+  Settle();
+  log.clear();
+
+  // A click on A's client area: the desktop focuses A, the program follows.
+  ClickAt(a->Left() + 50, a->Top() + 60);
+  EXPECT_EQ(App->ActiveForm(), a);
+  EXPECT_EQ(log, (std::vector<std::string>{"B-", "A+"}));
+  // And back again, then a hidden active form hands over to the one below.
+  ClickAt(b->Left() + 50, b->Top() + 60);
+  EXPECT_EQ(App->ActiveForm(), b);
+  b->Hide();
+  EXPECT_EQ(App->ActiveForm(), a);
+  Settle();
+  EXPECT_EQ(App->ActiveForm(), a);
+  EXPECT_EQ(Desk->FocusedWindow(), WindowOf(a));
+}
+
+TEST_F(FormTest, TheDesktopFocusStaysWithAModalBox) {
+  TForm* main = MakeForm("Main", nullptr, 50, 50);
+  main->Show();
+  Settle();
+  bool clicked = false;
+  platform::HeadlessWindow* boxWindow = nullptr;
+  platform::HeadlessWindow* focusAfterClick = nullptr;
+  int idle = 0;
+  App->OnIdle = [&](TObject*, bool&) {
+    if (++idle > 1000) App->Terminate();
+    TCustomForm* box = FindBox("Question");
+    if (!box || Desk->PendingEvents()) return;
+    if (!clicked) {
+      clicked = true;
+      boxWindow = WindowOf(box);
+      // A click on the main window while the box is up only brings the box forward.
+      Desk->Click(main->Left() + 40, main->Top() + 60);
+      return;
+    }
+    if (!focusAfterClick) focusAfterClick = Desk->FocusedWindow();
+    Desk->PressKey(platform::kEscape);
+  };
+  int r = ShowMessageBox("Go on?", "Question", MB_OKCANCEL);
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(focusAfterClick, boxWindow) << "the desktop's focus mirrors the active form";
+  EXPECT_EQ(App->ActiveForm(), main);
+  Settle();
+  EXPECT_EQ(App->ActiveForm(), main);
+  EXPECT_EQ(Desk->FocusedWindow(), WindowOf(main));
+}
+
+TEST_F(FormTest, BoundsAreOuterAndTheClientAreaIsInside) {
+  const auto fr = HeadlessPlatform::kNormalFrame;
+  TForm* f = MakeForm("F", nullptr, 100, 80);
+  f->SetBounds(100, 80, 400, 300);
+  EXPECT_EQ(f->ClientWidth(), 400 - fr.left - fr.right);
+  EXPECT_EQ(f->ClientHeight(), 300 - fr.top - fr.bottom);
+  f->Show();
+  auto* w = WindowOf(f);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->OuterBounds(), Bounds(100, 80, 400, 300));
+  EXPECT_EQ(f->ClientOrigin(), (TPoint{100 + fr.left, 80 + fr.top}));
+
+  // The menu bar is in the non-client area: the client area shrinks by its
+  // height when the window keeps its size.
+  auto* menu = new TMainMenu(f);
+  auto* file = new TMenuItem(f);
+  file->SetCaption("&File");
+  menu->Items()->Add(file);
+  f->SetMenu(menu);
+  int bar = f->MenuBarHeight();
+  ASSERT_GT(bar, 0);
+  f->SetBounds(100, 80, 400, 300);
+  EXPECT_EQ(f->Height(), 300);
+  EXPECT_EQ(f->ClientHeight(), 300 - fr.top - fr.bottom - bar);
+  EXPECT_EQ(f->ClientOrigin(), (TPoint{100 + fr.left, 80 + fr.top + bar}));
+  Settle();
+  EXPECT_EQ(w->ClientBounds(), Bounds(100 + fr.left, 80 + fr.top, 400 - fr.left - fr.right, 300 - fr.top - fr.bottom))
+      << "the native client area holds the bar and the form's client area";
+
+  // Setting the client size grows the outer bounds by frame and bar.
+  f->SetClientWidth(250);
+  f->SetClientHeight(150);
+  EXPECT_EQ(f->Width(), 250 + fr.left + fr.right);
+  EXPECT_EQ(f->Height(), 150 + fr.top + fr.bottom + bar);
+
+  // A dialog's frame is its own.
+  TForm* d = MakeForm("D", nullptr);
+  d->SetBorderStyle(bsDialog);
+  d->SetBounds(10, 10, 200, 100);
+  const auto df = HeadlessPlatform::kDialogFrame;
+  EXPECT_EQ(d->ClientWidth(), 200 - df.left - df.right);
+  EXPECT_EQ(d->ClientHeight(), 100 - df.top - df.bottom);
+}
+
+TEST_F(FormTest, TheUserMovingAndResizingTheWindowMovesTheForm) {
+  const auto fr = HeadlessPlatform::kNormalFrame;
+  TForm* f = MakeForm("F", nullptr, 100, 80);
+  f->Show();
+  Desk->UserMoveWindow(WindowOf(f)->Id(), 300, 200);
+  Desk->UserResizeWindow(WindowOf(f)->Id(), 500, 400);
+  Settle();
+  EXPECT_EQ(f->BoundsRect(), Bounds(300 - fr.left, 200 - fr.top, 500 + fr.left + fr.right, 400 + fr.top + fr.bottom));
+  EXPECT_EQ(f->ClientWidth(), 500);
+  EXPECT_EQ(f->ClientHeight(), 400);
+}
+
+TEST_F(FormTest, MaximisedMeansTheWorkArea) {
+  Desk->SetScreenSize(1280, 1024);
+  Desk->SetWorkArea(Rect(60, 0, 1280, 990));  // a task bar on the left and one below
+  TForm* f = MakeForm("F", nullptr);
+  f->SetWindowState(wsMaximized);
+  f->Show();
+  Settle();
+  EXPECT_EQ(f->BoundsRect(), Rect(60, 0, 1280, 990));
+  auto* w = WindowOf(f);
+  EXPECT_TRUE(w->IsMaximized());
+  EXPECT_EQ(w->OuterBounds(), Rect(60, 0, 1280, 990));
+  const auto fr = HeadlessPlatform::kNormalFrame;
+  EXPECT_EQ(f->ClientWidth(), 1220 - fr.left - fr.right);
+  EXPECT_EQ(f->ClientHeight(), 990 - fr.top - fr.bottom);
+
+  // Maximising a form that is already shown.
+  TForm* g = MakeForm("G", nullptr);
+  g->Show();
+  g->SetWindowState(wsMaximized);
+  EXPECT_EQ(g->BoundsRect(), Rect(60, 0, 1280, 990));
+}
+
+TEST_F(FormTest, ClosingASecondaryFormHidesItAndClosingTheMainFormEndsTheLoop) {
+  std::vector<std::string> log;
+  TForm* main = MakeForm("Main", &log);
+  TForm* second = MakeForm("Second", &log, 300, 300);
+  ASSERT_EQ(App->MainForm(), main);
+  main->Show();
+  second->Show();
+  Settle();
+  int forms = Screen->FormCount();
+
+  Desk->RequestClose(WindowOf(second)->Id());  // the close box
+  Settle();
+  EXPECT_FALSE(second->Visible());
+  EXPECT_FALSE(WindowOf(second)->IsShown());
+  EXPECT_EQ(Screen->FormCount(), forms) << "a closed secondary form lives on";
+  EXPECT_EQ(App->ActiveForm(), main);
+  EXPECT_FALSE(App->Terminated());
+
+  second->Show();
+  second->Close();
+  EXPECT_FALSE(second->Visible());
+  EXPECT_FALSE(App->Terminated());
+
+  // A close that OnCloseQuery refuses changes nothing.
+  bool allow = false;
+  main->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+  main->Close();
+  EXPECT_TRUE(main->Visible());
+  EXPECT_FALSE(App->Terminated());
+  allow = true;
+  Desk->RequestClose(WindowOf(main)->Id());
+  Settle();
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(FormTest, RunEndsWhenTheMainFormCloses) {
+  TForm* main = MakeForm("Main", nullptr);
+  App->OnIdle = [&](TObject*, bool&) {
+    if (main->Visible()) Desk->RequestClose(WindowOf(main)->Id());
+  };
+  App->Run();
+  EXPECT_TRUE(App->Terminated());
+  EXPECT_FALSE(main->Visible());
+}
+
+TEST_F(FormTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
+  TForm* main = MakeForm("Main", nullptr, 50, 50);
+  auto* button = new TButton(main);
+  button->SetParent(main);
+  button->SetBounds(20, 20, 80, 25);
+  auto* menu = new TMainMenu(main);
+  auto* file = new TMenuItem(main);
+  file->SetCaption("&File");
+  auto* fail = new TMenuItem(main);
+  fail->SetCaption("&Fail");
+  file->Add(fail);
+  menu->Items()->Add(file);
+  main->SetMenu(menu);
+  main->Show();
+  Settle();
+
+  int thrown = 0;
+  auto thrower = [&](TObject*) {
+    ++thrown;
+    throw std::runtime_error("Cannot open the card");
+  };
+  button->OnClick = thrower;
+  fail->OnClick = thrower;
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const Case cases[] = {
+      {"button click", [&] { ClickAt(ScreenOf(button, 10, 10).X, ScreenOf(button, 10, 10).Y); }},
+      {"button space",
+       [&] {
+         button->SetFocus();
+         Press(platform::kSpace);
+       }},
+      {"menu item by keys",
+       [&] {
+         Press('F', platform::kModAlt);
+         Press('F');
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    std::vector<TBoxSeen> seen;
+    int before = thrown;
+    AnswerBoxes(App.get(), Desk, App->Title, {platform::kReturn}, &seen);
+    k.Do();
+    App->OnIdle = nullptr;
+    EXPECT_EQ(thrown, before + 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Text, "Cannot open the card.");
+    EXPECT_EQ(FindBox(App->Title), nullptr);
+    EXPECT_FALSE(App->Terminated());
+    EXPECT_EQ(App->ActiveForm(), main) << "the form is active again after the box";
+    EXPECT_FALSE(button->Pressed()) << "the button does not stay down after the report";
+  }
+  // The loop still works: a second click gets through.
+  button->OnClick = [&](TObject*) { ++thrown; };
+  ClickAt(ScreenOf(button, 10, 10).X, ScreenOf(button, 10, 10).Y);
+  EXPECT_EQ(thrown, 4);
+}
+
+}  // namespace

@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  // NOTE: SDL 2.26 wakes its own wait by sending an event to the window over a
+  // second connection; when the close request that ended the wait was such a
+  // wake-up's cause, closing that connection in SDL_Quit reports the window
+  // just destroyed as a fatal X error (exit code 1). The process ends here:
+  // the server frees the window and the connections.
   return 0;
 }

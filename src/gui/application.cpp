@@ -225,6 +225,14 @@ void TApplication::ModalLoop(const std::function<bool()>& Done) {
   while (!Done() && !FTerminated) HandleMessage();
 }
 
+void TApplication::RequestFocus(platform::NativeWindow& Window) {
+  // The focus the platform will have once the requests made so far arrive; a
+  // request for that window brings no focus event back.
+  platform::WindowId expected = FFocusRequests.empty() ? FPlatformFocus : FFocusRequests.back();
+  if (expected != Window.Id()) FFocusRequests.push_back(Window.Id());
+  Window.Focus();
+}
+
 void TApplication::PostMessageTo(HWND Wnd, const TMessage& M) { FPosted.push_back({Wnd, M}); }
 
 bool TApplication::AddTimer(HWND Wnd, std::uintptr_t Id, unsigned Elapse) {
@@ -428,17 +436,27 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
         form->NativeCloseRequest();
       }
       break;
-    case EventType::FocusIn:
-      if (PendingFocus) {
-        if (e.window == PendingFocus) PendingFocus = 0;
+    case EventType::FocusIn: {
+      FPlatformFocus = e.window;
+      auto echo = std::find(FFocusRequests.begin(), FFocusRequests.end(), e.window);
+      if (echo != FFocusRequests.end()) {
+        // Our own request coming back (with any older ones the platform merged into it).
+        FFocusRequests.erase(FFocusRequests.begin(), echo + 1);
         break;
       }
+      FFocusRequests.clear();
       if (form && form->WindowKind() != platform::WindowKind::PullDown && form->Visible()) {
-        if (FModalLevel > 0 && FActiveForm && form != FActiveForm) break;
+        if (FModalLevel > 0 && FActiveForm && form != FActiveForm) {
+          // Another window is modal: it takes the focus back.
+          FActiveForm->Activate();
+          break;
+        }
         SetActiveForm(form);
       }
       break;
+    }
     case EventType::FocusOut:
+      if (e.window == FPlatformFocus) FPlatformFocus = 0;
       break;
     case EventType::Moved:
       if (form) form->NativeMoved(e.x, e.y);

@@ -89,9 +89,10 @@ class TApplication : public TComponent {
   std::vector<TCustomForm*> ZOrder() const;
   TCustomForm* FormAt(TPoint ScreenPos) const;
   TControl* MouseControl() const { return FMouseControl.Get(); }
-  // The platform focus we asked for and have not seen arrive yet; focus events
-  // for other windows until then are echoes of earlier requests.
-  platform::WindowId PendingFocus = 0;
+  // Gives a window the platform's focus to mirror our activation. Requests
+  // whose focus event has not come back yet are remembered, so that their
+  // echoes, however many are on their way, do not activate anything again.
+  void RequestFocus(platform::NativeWindow& Window);
   // Runs the loop until Done() says stop (modal forms and message boxes).
   void ModalLoop(const std::function<bool()>& Done);
   void PostMessageTo(HWND Wnd, const TMessage& M);
@@ -130,6 +131,10 @@ class TApplication : public TComponent {
   TCustomForm* FMainForm = nullptr;
   TCustomForm* FActiveForm = nullptr;
   std::vector<TCustomForm*> FZOrder;
+  // Focus requests in the order made, oldest first, and the window the platform
+  // last said has the focus.
+  std::deque<platform::WindowId> FFocusRequests;
+  platform::WindowId FPlatformFocus = 0;
   TWeakRef<TControl> FMouseControl;
   TWeakRef<TControl> FCaptureControl;
   std::deque<Posted> FPosted;

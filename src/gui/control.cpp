@@ -237,7 +237,14 @@ void TControl::WndProc(TMessage& Message) {
                    x < FWidth && y < FHeight;
       if (b == mbLeft) FMouseDownInside = false;
       TWeakRef<TControl> self(this);
-      if (click) Click();
+      try {
+        if (click) Click();
+      } catch (...) {
+        // The release still happens when the click's handler fails: a
+        // button must not stay down behind the error report.
+        if (self) MouseUp(b, ShiftFromWParam(Message.WParam), x, y);
+        throw;
+      }
       if (self) MouseUp(b, ShiftFromWParam(Message.WParam), x, y);
       break;
     }

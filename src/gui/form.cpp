@@ -24,7 +24,12 @@ TCustomForm::~TCustomForm() {
     if (Application) Application->Guard(this, [&] { h(this); });
   }
   if (Application) {
-    if (Application->ActiveForm() == this) Application->SetActiveForm(nullptr);
+    // A form on its way out hears no more activation events: its OnDestroy
+    // has run and its handlers may touch what that freed.
+    if (Application->ActiveForm() == this) {
+      FActive = false;
+      Application->SetActiveForm(nullptr);
+    }
     Application->ControlDestroying(this);
   }
   if (Screen) Screen->RemoveForm(this);
@@ -242,10 +247,9 @@ void TCustomForm::Activate() {
   if (!Application || !Visible()) return;
   if (FNative) {
     FNative->Raise();
-    if (Application->ActiveForm() != this) {
-      Application->PendingFocus = FNative->Id();
-      FNative->Focus();
-    }
+    // Also when this form is active already: the platform's focus may have
+    // gone elsewhere (a click on another window while this one is modal).
+    Application->RequestFocus(*FNative);
   }
   Application->BringFormToTop(this);
   Application->SetActiveForm(this);

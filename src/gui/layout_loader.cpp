@@ -82,11 +82,19 @@ class Lexer {
         FPos = start;
         Fail("expected a number");
       }
-      v.Int = std::stoll(std::string(FLine.substr(ds, FPos - ds)), nullptr, base);
+      try {
+        v.Int = std::stoll(std::string(FLine.substr(ds, FPos - ds)), nullptr, base);
+      } catch (const std::out_of_range&) {
+        FPos = start;
+        Fail("number out of range");
+      }
       if (neg) v.Int = -v.Int;
     } else if (c == '[' || c == '(') {
       char close = c == '[' ? ']' : ')';
       v.Kind = c == '[' ? TLayoutValue::vkSet : TLayoutValue::vkList;
+      // A bound on nesting, so that a malformed line cannot exhaust the stack.
+      if (FDepth >= kMaxNesting) Fail("sets and lists nested too deeply");
+      ++FDepth;
       ++FPos;
       if (!Peek(std::string(1, close))) {
         while (true) {
@@ -99,6 +107,7 @@ class Lexer {
         }
       }
       Expect(std::string(1, close));
+      --FDepth;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::string id = Ident();
       if (id == "resource") {
@@ -148,9 +157,11 @@ class Lexer {
     return out;
   }
 
+  static constexpr int kMaxNesting = 16;
   std::string_view FLine;
   int FNo;
   std::size_t FPos = 0;
+  int FDepth = 0;
 };
 }  // namespace
 
@@ -303,10 +314,13 @@ void TLayoutReader::Load(std::string_view Text) {
     }
     bool indented = line[0] == ' ' || line[0] == '\t';
     if (!indented) {
-      // A component entry: Name: Class [in Parent]
+      // A component entry: Name: Class [in Parent]. Columns point at the
+      // names themselves, not at the spaces before them.
+      lx.SkipSpace();
       int nameCol = lx.Column();
       std::string name = lx.Ident();
       lx.Expect(":");
+      lx.SkipSpace();
       int classCol = lx.Column();
       std::string cls = lx.Ident();
       std::string parent;
@@ -314,6 +328,7 @@ void TLayoutReader::Load(std::string_view Text) {
       if (!lx.AtEnd()) {
         std::string kw = lx.Ident();
         if (kw != "in") lx.Fail("expected \"in\" and the parent's name");
+        lx.SkipSpace();
         parentCol = lx.Column();
         parent = lx.Ident();
       }
@@ -351,6 +366,7 @@ void TLayoutReader::Load(std::string_view Text) {
     TLayoutValue value;
     if (lx.Peek("->")) {
       lx.Expect("->");
+      lx.SkipSpace();
       value.Line = lineNo;
       value.Column = lx.Column();
       value.Kind = TLayoutValue::vkMethod;

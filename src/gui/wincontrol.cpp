@@ -148,30 +148,30 @@ void TWinControl::AlignControls(TRect& Area) {
     if (c->Align() != alNone || !c->FAnchorValid) continue;
     TAnchors a = c->Anchors();
     if (a == DefaultAnchors) continue;
-    int dw = cw - c->FAnchorParentW, dh = ch - c->FAnchorParentH;
-    if (dw == 0 && dh == 0) continue;
+    int pw = c->FAnchorParentW, ph = c->FAnchorParentH;
+    int dw = cw - pw, dh = ch - ph;
     int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
     if (a & akRight) {
       if (a & akLeft) w = cw - c->FAnchorRight - l;
       else l = cw - c->FAnchorRight - w;
     } else if (!(a & akLeft)) {
-      l += dw / 2;
+      // Centred: half the change, always measured from where the control was
+      // placed, so that many small steps add up to what one big step gives.
+      l = pw - c->FAnchorRight - w + dw / 2;
     }
     if (a & akBottom) {
       if (a & akTop) h = ch - c->FAnchorBottom - t;
       else t = ch - c->FAnchorBottom - h;
     } else if (!(a & akTop)) {
-      t += dh / 2;
+      t = ph - c->FAnchorBottom - h + dh / 2;
     }
     int keepR = c->FAnchorRight, keepB = c->FAnchorBottom;
     c->SetBounds(l, t, w, h);
-    // The recorded distances stay those the control was placed with.
+    // The recorded distances and parent size stay those the control was placed with.
     c->FAnchorRight = keepR;
     c->FAnchorBottom = keepB;
-    c->FAnchorParentW = cw;
-    c->FAnchorParentH = ch;
-    if (!(a & (akLeft | akRight))) c->FAnchorRight = cw - (c->Left() + c->Width());
-    if (!(a & (akTop | akBottom))) c->FAnchorBottom = ch - (c->Top() + c->Height());
+    c->FAnchorParentW = pw;
+    c->FAnchorParentH = ph;
   }
   // Aligned controls, in the usual order: top, bottom, left, right, client.
   static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};

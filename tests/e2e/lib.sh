@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # E2E_* variables are read by the scripts that source this
 # Shell library for the end-to-end tests: a virtual X server with a real
 # window manager, windows found by name, their geometry and frame, screenshots
 # and their pixels, and processes waited for with a time limit.

@@ -229,6 +229,7 @@ read -r MENU_H SAMPLES BAD EDGES EDGE_BAD <<<"$RESULT"
 # Where the menu bar ends on screen, when it is not white itself: the first
 # white row at the right end of the window, where no menu title is drawn.
 BAR_END=""
+# shellcheck disable=SC2046  # the coordinates are meant to split into arguments
 mapfile -t COLUMN < <(e2e_pixels "$SHOT" $(for ((i = 0; i <= MAX_MENU; i++)); do echo "$((CX + CW - 3)) $((CY + i))"; done))
 if [ "$(e2e_color_diff "${COLUMN[0]}" "255 255 255")" -gt 8 ]; then
   for ((i = 1; i <= MAX_MENU; i++)); do
@@ -273,7 +274,7 @@ if [ -z "$WIN" ]; then
   e2e_check FAIL "the close box ends the program with exit code 0" "the window did not map"
 else
   wait_settled 1 6
-  read -r OX OY OW OH < <(e2e_outer_geometry "$WIN")
+  read -r OX OY OW _ < <(e2e_outer_geometry "$WIN")
   read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
   # The close box is the last button at the right end of the caption bar.
   xdotool mousemove $((OX + OW - 1 - FR - FT / 2)) $((OY + FT / 2)) click 1

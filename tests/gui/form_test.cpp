@@ -320,3 +320,24 @@ TEST_F(FormTest, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormTest, AFreedActiveFormHearsNothingAfterItsOnDestroy) {
+  std::vector<std::string> log;
+  TForm* a = MakeForm("A", &log, 50, 50);
+  TForm* b = MakeForm("B", &log, 400, 300);
+  a->Show();
+  b->Show();
+  Settle();
+  log.clear();
+  b->OnDestroy = [&](TObject*) { log.push_back("B destroyed"); };
+  delete b;
+  EXPECT_EQ(log, std::vector<std::string>{"B destroyed"});
+  EXPECT_EQ(App->ActiveForm(), nullptr);
+  Settle();  // the desktop focuses the form that is left, and the program follows
+  EXPECT_EQ(App->ActiveForm(), a);
+  EXPECT_EQ(log, (std::vector<std::string>{"B destroyed", "A+"}));
+}
+
+}  // namespace

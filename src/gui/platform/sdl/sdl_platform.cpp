@@ -3,6 +3,8 @@
 // shared-memory framebuffer; what SDL does not know about the desktop (frame
 // extents before mapping, the live pointer, Xft.dpi) comes from x11_desktop.
 
+#include <poll.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -259,16 +261,28 @@ class SdlPlatform final : public Platform {
 
   void WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
     if (!pending_.empty()) return;
-    SDL_Event e;
-    int got = 0;
-    if (!deadlineMs) {
-      got = SDL_WaitEvent(&e);
-    } else {
+    int timeout = -1;
+    if (deadlineMs) {
       std::uint64_t now = NowMs();
       if (*deadlineMs <= now) return;
-      std::uint64_t wait = std::min<std::uint64_t>(*deadlineMs - now, INT_MAX);
-      got = SDL_WaitEventTimeout(&e, static_cast<int>(wait));
+      timeout = static_cast<int>(std::min<std::uint64_t>(*deadlineMs - now, INT_MAX));
     }
+    // NOTE: SDL 2.26's own wait wakes itself through a second X connection by
+    // sending an event to a window; when the event that ended the wait closes
+    // that window, the stale wake-up is reported as a fatal X error when SDL
+    // shuts down, and the process exits with code 1. Waiting on SDL's socket
+    // ourselves avoids that path. Pumping first drains whatever Xlib already
+    // holds, and flushes our requests, so the socket tells the whole story.
+    if (sdlFd_ < 0 && !windows_.empty()) sdlFd_ = X11Desktop::SdlConnectionFd(windows_.begin()->second->Handle());
+    if (sdlFd_ >= 0) {
+      SDL_PumpEvents();
+      if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+      pollfd pfd{sdlFd_, POLLIN, 0};
+      poll(&pfd, 1, timeout);  // an interrupted wait is a spurious wake-up: fine
+      return;
+    }
+    SDL_Event e;
+    int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
     // The wait takes the event off SDL's queue; keep it for PollEvent.
     if (got) pending_.push_back(e);
   }
@@ -310,6 +324,8 @@ class SdlPlatform final : public Platform {
     if (kind == WindowKind::PullDown) return {};
     auto i = static_cast<size_t>(kind);
     if (seen_[i]) return *seen_[i];
+    // Without a window manager nobody draws frames.
+    if (desktop_ && !desktop_->HasWindowManager()) return {};
     if (!asked_[i]) {
       asked_[i] = true;
       if (desktop_) {
@@ -317,7 +333,6 @@ class SdlPlatform final : public Platform {
           seen_[i] = *f;
           return *f;
         }
-        if (!desktop_->HasWindowManager()) return {};
       }
     }
     return kGuessedFrame;
@@ -457,6 +472,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<X11Desktop> desktop_;
   std::map<WindowId, SdlWindow*> windows_;
   std::deque<SDL_Event> pending_;
+  int sdlFd_ = -1;  // SDL's X connection, once a window exists
   Uint16 lastKeyMods_ = 0;
   std::optional<int> ppi_;
   std::array<std::optional<FrameExtents>, 4> seen_;

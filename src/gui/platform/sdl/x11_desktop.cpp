@@ -86,6 +86,13 @@ std::optional<FrameExtents> X11Desktop::FrameOf(SDL_Window* window) {
   return ReadFrameExtents(Dpy(display_), w);
 }
 
+int X11Desktop::SdlConnectionFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
   Window w = XWindowOf(window);
   if (!w) return;

@@ -37,6 +37,9 @@ class X11Desktop {
   // it maps the window.
   void MoveUnmapped(SDL_Window* window, int x, int y);
 
+  // The socket of SDL's own connection to the X server, or -1.
+  static int SdlConnectionFd(SDL_Window* window);
+
   // True when an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
   bool HasWindowManager();
 

@@ -1,0 +1,202 @@
+// Menus: the bar in the form's non-client area, pull-downs by mouse and by
+// keyboard, check marks, and items added while the program runs.
+
+#include <gtest/gtest.h>
+
+#include "gui/menu.h"
+#include "gui_fixture.h"
+#include "gui_probes.h"
+
+namespace {
+
+class MenuTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    form = new TForm(App.get());
+    App->RegisterCreatedForm(form);
+    form->SetBounds(100, 100, 400, 300);
+    form->SetColor(clWhite);
+    menu = new TMainMenu(form);
+    file = Item(menu->Items(), "&File");
+    open = Item(file, "&Open");
+    Item(file, "-");
+    exitItem = Item(file, "&Exit");
+    help = Item(menu->Items(), "&Help");
+    about = Item(help, "&About");
+    clientBefore = form->ClientHeight();
+    form->SetMenu(menu);
+    form->Show();
+    Settle();
+  }
+  TMenuItem* Item(TMenuItem* parent, const std::string& caption) {
+    auto* i = new TMenuItem(form);
+    i->SetCaption(caption);
+    i->OnClick = [this, caption](TObject*) { chosen.push_back(caption); };
+    parent->Add(i);
+    return i;
+  }
+  platform::HeadlessWindow* PullDown() const {
+    for (auto* w : Desk->ZOrder())
+      if (w->Kind() == platform::WindowKind::PullDown) return w;
+    return nullptr;
+  }
+  // The screen point of a top-level item's middle.
+  TPoint BarPoint(int index) const {
+    TRect r = form->MenuBar()->ItemRect(index);
+    TPoint o = form->ClientOrigin();
+    return {o.X + (r.Left + r.Right) / 2, o.Y - form->MenuBarHeight() + r.Height() / 2};
+  }
+  // The screen point of the pull-down's n-th row (separators count).
+  TPoint PullPoint(int row) const {
+    TRect r = form->MenuBar()->PullDownRect();
+    int y = r.Top + 2;
+    for (int i = 0; i < row; ++i) y += file->Items(i)->IsLine() ? 8 : 20;
+    return {r.Left + 30, y + (file->Items(row)->IsLine() ? 4 : 10)};
+  }
+  int CountDark(platform::HeadlessWindow* w, TRect r) const {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        TColor c = w->Pixel(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100) ++n;
+      }
+    return n;
+  }
+
+  TForm* form = nullptr;
+  TMainMenu* menu = nullptr;
+  TMenuItem *file = nullptr, *open = nullptr, *exitItem = nullptr, *help = nullptr, *about = nullptr;
+  int clientBefore = 0;
+  std::vector<std::string> chosen;
+};
+
+TEST_F(MenuTest, TheBarLiesInTheNonClientAreaWithItsItemsDrawn) {
+  int bar = form->MenuBarHeight();
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(form->ClientHeight(), clientBefore) << "setting a menu keeps the client area";
+  EXPECT_EQ(form->Height(), 300 + bar);
+  form->SetBounds(100, 100, 400, 300);
+  EXPECT_EQ(form->ClientHeight(), clientBefore - bar) << "at a fixed size the bar takes room from the client";
+  Settle();
+  auto* w = WindowOf(form);
+  EXPECT_EQ(w->Pixel(200, bar + 5), ColorToRGB(clWhite)) << "the client area starts below the bar";
+  EXPECT_GT(CountDark(w, form->MenuBar()->ItemRect(0)), 5) << "the caption of File is drawn";
+  EXPECT_GT(CountDark(w, form->MenuBar()->ItemRect(1)), 5) << "the caption of Help is drawn";
+  EXPECT_EQ(CountDark(w, Bounds(300, 0, 60, bar)), 0) << "the bar right of the items is empty";
+}
+
+TEST_F(MenuTest, MouseOpensAPullDownAndAnItemRunsAndClosesIt) {
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    int Open;  // the open menu's index, -1 none
+    std::vector<std::string> Chosen;
+  };
+  const Step steps[] = {
+      {"click File", [&] { ClickAt(BarPoint(0).X, BarPoint(0).Y); }, 0, {}},
+      {"move to Help", [&] { MoveTo(BarPoint(1).X, BarPoint(1).Y); }, 1, {}},
+      {"back to File", [&] { MoveTo(BarPoint(0).X, BarPoint(0).Y); }, 0, {}},
+      {"click on the separator", [&] { ClickAt(PullPoint(1).X, PullPoint(1).Y); }, 0, {}},
+      {"click Exit", [&] { ClickAt(PullPoint(2).X, PullPoint(2).Y); }, -1, {"&Exit"}},
+      {"click File again", [&] { ClickAt(BarPoint(0).X, BarPoint(0).Y); }, 0, {}},
+      {"click File to close", [&] { ClickAt(BarPoint(0).X, BarPoint(0).Y); }, -1, {}},
+      {"open, click the client area", [&] {
+         ClickAt(BarPoint(0).X, BarPoint(0).Y);
+         ClickAt(ScreenOf(form, 200, 150).X, ScreenOf(form, 200, 150).Y);
+       }, -1, {}},
+  };
+  for (const Step& s : steps) {
+    chosen.clear();
+    s.Do();
+    EXPECT_EQ(form->MenuBar()->OpenIndex(), s.Open) << s.What;
+    EXPECT_EQ(form->MenuBar()->Tracking(), s.Open >= 0) << s.What;
+    EXPECT_EQ(PullDown() != nullptr, s.Open >= 0) << s.What;
+    EXPECT_EQ(chosen, s.Chosen) << s.What;
+    if (PullDown()) {
+      TRect r = form->MenuBar()->PullDownRect();
+      EXPECT_EQ(PullDown()->ClientBounds(), r) << s.What;
+      EXPECT_EQ(r.Top, form->ClientOrigin().Y) << s.What << ": just below the bar";
+    }
+  }
+  EXPECT_EQ(App->ActiveForm(), form);
+}
+
+TEST_F(MenuTest, AltAndTheLetterOpenAMenuAndTheItemsLetterChoosesIt) {
+  struct Step {
+    int Key;
+    unsigned Mods;
+    int Open;
+    std::vector<std::string> Chosen;
+  };
+  using platform::kModAlt;
+  const Step steps[] = {
+      {'F', kModAlt, 0, {}},
+      {'E', 0, -1, {"&Exit"}},
+      {'F', kModAlt, 0, {}},
+      {platform::kEscape, 0, -1, {}},
+      {'H', kModAlt, 1, {}},
+      {platform::kLeft, 0, 0, {}},
+      {'H', kModAlt, 1, {}},
+      {'A', 0, -1, {"&About"}},
+      {'Q', kModAlt, -1, {}},  // no such menu
+      {platform::kF10, 0, 0, {}},
+      {platform::kDown, 0, 0, {}},
+      {platform::kReturn, 0, -1, {"&Open"}},
+  };
+  for (const Step& s : steps) {
+    chosen.clear();
+    Press(s.Key, s.Mods);
+    EXPECT_EQ(form->MenuBar()->OpenIndex(), s.Open) << "key " << s.Key;
+    EXPECT_EQ(PullDown() != nullptr, s.Open >= 0) << "key " << s.Key;
+    EXPECT_EQ(chosen, s.Chosen) << "key " << s.Key;
+  }
+}
+
+TEST_F(MenuTest, ItemsAddedAtRunTimeShowUpAndCheckMarksAreDrawn) {
+  auto* recent = new TMenuItem(form);
+  recent->SetCaption("&Recent");
+  recent->OnClick = [&](TObject*) { chosen.push_back("&Recent"); };
+  file->Insert(0, recent);
+  auto* last = new TMenuItem(form);
+  last->SetCaption("&Last");
+  last->OnClick = [&](TObject*) { chosen.push_back("&Last"); };
+  file->Add(last);
+  auto* view = new TMenuItem(form);
+  view->SetCaption("&View");
+  menu->Items()->Add(view);
+  EXPECT_GT(form->MenuBar()->ItemRect(2).Width(), 0) << "the new top-level item has a place in the bar";
+
+  Press('F', platform::kModAlt);
+  ASSERT_NE(PullDown(), nullptr);
+  EXPECT_EQ(form->MenuBar()->PullDownRect().Height(), 2 + 4 * 20 + 8 + 2);
+  ClickAt(PullPoint(0).X, PullPoint(0).Y);
+  EXPECT_EQ(chosen, std::vector<std::string>{"&Recent"});
+  chosen.clear();
+  Press('F', platform::kModAlt);
+  Press('L');
+  EXPECT_EQ(chosen, std::vector<std::string>{"&Last"});
+
+  // A check mark: dark pixels in the check column of a checked item only.
+  open->SetChecked(true);
+  Press('F', platform::kModAlt);
+  auto* pull = PullDown();
+  ASSERT_NE(pull, nullptr);
+  auto checkColumn = [&](int row) {
+    int top = 2 + row * 20;  // rows 0 and 1 are items of 20 pixels
+    return CountDark(pull, Bounds(4, top + 2, 16, 16));
+  };
+  EXPECT_GT(checkColumn(1), 5) << "Open is checked";
+  EXPECT_EQ(checkColumn(0), 0) << "Recent is not";
+  Press(platform::kEscape);
+  EXPECT_EQ(PullDown(), nullptr);
+
+  // Removing an item while its menu is closed.
+  file->Remove(recent);
+  delete recent;
+  Press('F', platform::kModAlt);
+  EXPECT_EQ(form->MenuBar()->PullDownRect().Height(), 2 + 3 * 20 + 8 + 2);
+  Press(platform::kEscape);
+}
+
+}  // namespace

@@ -386,7 +386,12 @@ void TApplication::DeliverKey(TCustomForm* form, const platform::Event& e) {
   if (!form) return;
   TShiftState shift = ShiftOf(e.mods, 0);
   if (e.type == platform::EventType::KeyDown) {
-    if (form->MenuBar() && form->MenuBar()->KeyDown(e.key, shift)) return;
+    FKeyTakenByMenu = false;
+    if (form->MenuBar() && form->MenuBar()->KeyDown(e.key, shift)) {
+      // The text the same key types belongs to the menu too.
+      FKeyTakenByMenu = true;
+      return;
+    }
     form->DispatchKey(e.key, shift);
   } else if (e.type == platform::EventType::KeyUp) {
     if (form->MenuBar() && form->MenuBar()->Tracking()) return;
@@ -412,6 +417,10 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
       break;
     case EventType::Text: {
       TCustomForm* f = FActiveForm ? FActiveForm : form;
+      if (FKeyTakenByMenu) {
+        FKeyTakenByMenu = false;
+        break;
+      }
       if (!f || (f->MenuBar() && f->MenuBar()->Tracking())) break;
       TWinControl* target = f->ActiveControl() ? f->ActiveControl() : f;
       // One WM_CHAR per code point.

@@ -143,6 +143,7 @@ class TApplication : public TComponent {
   int FModalLevel = 0;
   std::unique_ptr<TScreen> FScreen;
   unsigned FShift = 0;
+  bool FKeyTakenByMenu = false;
 };
 
 extern TApplication* Application;

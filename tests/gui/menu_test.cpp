@@ -200,3 +200,22 @@ TEST_F(MenuTest, ItemsAddedAtRunTimeShowUpAndCheckMarksAreDrawn) {
 }
 
 }  // namespace
+
+// The letter that chooses an item types nothing into the focused control.
+TEST_F(MenuTest, TheChoosingLetterTypesNothing) {
+  struct TTypist : public TWinControl {
+    using TWinControl::TWinControl;
+    std::u32string Typed;
+    void KeyPress(char32_t& Key) override { Typed += Key; }
+  };
+  auto* typist = new TTypist(form);
+  typist->SetParent(form);
+  typist->TabStop = true;
+  typist->SetFocus();
+  Press('F', platform::kModAlt);
+  Press('E');
+  EXPECT_EQ(chosen, std::vector<std::string>{"&Exit"});
+  EXPECT_EQ(typist->Typed, U"");
+  Press('X');
+  EXPECT_EQ(typist->Typed, U"x");
+}

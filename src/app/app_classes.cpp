@@ -9,14 +9,8 @@ using R = TLayoutReader&;
 
 template <class T>
 void Prop(const std::string& cls, const std::string& name, std::function<void(T*, V, R)> f) {
-  TClassRegistry::Instance().RegisterProperty(cls, name, [f](TComponent* c, V v, R r) {
-    auto* t = dynamic_cast<T*>(c);
-    if (!t) r.Fail(v, "property does not apply to this component");
-    f(t, v, r);
-  });
+  RegisterTypedProperty<T>(cls, name, std::move(f));
 }
-
-const std::vector<std::string> kAnchors = {"akLeft", "akTop", "akRight", "akBottom"};
 }  // namespace
 
 void RegisterAppClasses() {
@@ -36,20 +30,8 @@ void RegisterAppClasses() {
   Prop<TBoardImage>(B, "Scale", [](TBoardImage* c, V v, R r) { c->SetScale(r.AsBoolean(v)); });
   Prop<TBoardImage>(B, "Transparent", [](TBoardImage* c, V v, R r) { c->SetTransparent(r.AsBoolean(v)); });
   Prop<TBoardImage>(B, "CenterOnForm", [](TBoardImage* c, V v, R r) { c->SetCenterOnForm(r.AsBoolean(v)); });
-  Prop<TBoardImage>(B, "Menu", [](TBoardImage* c, V v, R r) {
-    r.AddReference(v, [c, v, &r](TComponent* m) {
-      auto* menu = dynamic_cast<TMainMenu*>(m);
-      if (!menu) r.Fail(v, v.Text + " is not a main menu");
-      c->SetMenu(menu);
-    });
-  });
-  Prop<TBoardImage>(B, "First", [](TBoardImage* c, V v, R r) {
-    r.AddReference(v, [c, v, &r](TComponent* m) {
-      auto* ctl = dynamic_cast<TControl*>(m);
-      if (!ctl) r.Fail(v, v.Text + " is not a control");
-      c->SetFirst(ctl);
-    });
-  });
+  RegisterReferenceProperty<TMainMenu, TBoardImage>(B, "Menu", &TBoardImage::SetMenu);
+  RegisterReferenceProperty<TControl, TBoardImage>(B, "First", &TBoardImage::SetFirst);
 
   const std::string P = "TRadioPanel";
   Prop<TRadioPanel>(P, "Lines", [](TRadioPanel* c, V v, R r) {
@@ -60,7 +42,7 @@ void RegisterAppClasses() {
   Prop<TRadioPanel>(P, "MemoHeight", [](TRadioPanel* c, V v, R r) { c->SetMemoHeight(r.AsInteger(v)); });
   Prop<TRadioPanel>(P, "RadioEnabled", [](TRadioPanel* c, V v, R r) { c->SetRadioEnabled(r.AsBoolean(v)); });
   Prop<TRadioPanel>(P, "FinalAnchors", [](TRadioPanel* c, V v, R r) {
-    c->SetFinalAnchors(static_cast<TAnchors>(r.AsSet(v, kAnchors)));
+    c->SetFinalAnchors(static_cast<TAnchors>(r.AsSet(v, AnchorNames)));
   });
   Prop<TRadioPanel>(P, "OnActivate", [](TRadioPanel* c, V v, R r) { c->OnActivate = r.AsEvent<TNotifyEvent>(v); });
   Prop<TRadioPanel>(P, "OnDeactivate", [](TRadioPanel* c, V v, R r) { c->OnDeactivate = r.AsEvent<TNotifyEvent>(v); });

@@ -20,17 +20,13 @@ namespace {
 // nothing is taken from the desktop's settings.
 PangoContext* gContext = nullptr;
 
-// Hands fonts and caches back at exit, so the sanitizer build's leak check
-// sees only real leaks. cairo's static caches may only be reset when no cairo
-// object is left alive, which a normal build cannot promise at exit, so that
-// part is for the sanitizer build alone.
+// Hands the fonts back at exit, so the sanitizer build's leak check sees only
+// real leaks. cairo's own static caches stay: they are still reachable, and
+// resetting them while any cairo object lives aborts the process.
 void ReleaseSharedContext() {
   if (gContext == nullptr) return;
   g_object_unref(gContext);
   gContext = nullptr;
-#if defined(__SANITIZE_ADDRESS__)
-  cairo_debug_reset_static_data();
-#endif
 }
 
 PangoContext* SharedContext() {

@@ -16,15 +16,10 @@ using R = TLayoutReader&;
 
 template <class T>
 void Prop(const std::string& cls, const std::string& name, std::function<void(T*, V, R)> f) {
-  TClassRegistry::Instance().RegisterProperty(cls, name, [f](TComponent* c, V v, R r) {
-    auto* t = dynamic_cast<T*>(c);
-    if (!t) r.Fail(v, "property does not apply to this component");
-    f(t, v, r);
-  });
+  RegisterTypedProperty<T>(cls, name, std::move(f));
 }
 
 const std::vector<std::string> kAlign = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
-const std::vector<std::string> kAnchors = {"akLeft", "akTop", "akRight", "akBottom"};
 const std::vector<std::string> kAlignment = {"taLeftJustify", "taRightJustify", "taCenter"};
 const std::vector<std::string> kBevel = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
 const std::vector<std::string> kFontStyle = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -63,6 +58,8 @@ void FontProps(const std::string& cls) {
   });
 }
 }  // namespace
+
+const std::vector<std::string> AnchorNames = {"akLeft", "akTop", "akRight", "akBottom"};
 
 void RegisterGuiClasses() {
   static bool done = false;
@@ -104,7 +101,7 @@ void RegisterGuiClasses() {
   Prop<TControl>(C, "ParentColor", [](TControl* c, V v, R r) { c->SetParentColor(r.AsBoolean(v)); });
   Prop<TControl>(C, "ParentFont", [](TControl* c, V v, R r) { c->SetParentFont(r.AsBoolean(v)); });
   Prop<TControl>(C, "Align", [](TControl* c, V v, R r) { c->SetAlign(static_cast<TAlign>(r.AsEnum(v, kAlign))); });
-  Prop<TControl>(C, "Anchors", [](TControl* c, V v, R r) { c->SetAnchors(static_cast<TAnchors>(r.AsSet(v, kAnchors))); });
+  Prop<TControl>(C, "Anchors", [](TControl* c, V v, R r) { c->SetAnchors(static_cast<TAnchors>(r.AsSet(v, AnchorNames))); });
   Prop<TControl>(C, "AutoSize", [](TControl* c, V v, R r) { c->SetAutoSize(r.AsBoolean(v)); });
   Prop<TControl>(C, "Hint", [](TControl* c, V v, R r) { c->Hint = r.AsString(v); });
   Prop<TControl>(C, "ShowHint", [](TControl* c, V v, R r) { c->ShowHint = r.AsBoolean(v); });
@@ -136,13 +133,7 @@ void RegisterGuiClasses() {
         v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
             "poMainFormCenter", "poOwnerFormCenter"}));
   });
-  Prop<TCustomForm>(F, "Menu", [](TCustomForm* c, V v, R r) {
-    r.AddReference(v, [c, v, &r](TComponent* m) {
-      auto* menu = dynamic_cast<TMainMenu*>(m);
-      if (!menu) r.Fail(v, v.Text + " is not a main menu");
-      c->SetMenu(menu);
-    });
-  });
+  RegisterReferenceProperty<TMainMenu, TCustomForm>(F, "Menu", &TCustomForm::SetMenu);
   Prop<TCustomForm>(F, "OldCreateOrder", [](TCustomForm* c, V v, R r) { c->OldCreateOrder = r.AsBoolean(v); });
   Prop<TCustomForm>(F, "KeyPreview", [](TCustomForm* c, V v, R r) { c->KeyPreview = r.AsBoolean(v); });
   Prop<TCustomForm>(F, "AutoScroll", [](TCustomForm* c, V v, R r) { c->AutoScroll = r.AsBoolean(v); });

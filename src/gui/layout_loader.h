@@ -110,5 +110,33 @@ class TLayoutReader {
   std::vector<std::pair<TLayoutValue, std::function<void(TComponent*)>>> FFixups;
 };
 
+// Registers a property of class Cls whose setter takes the component as T;
+// a layout that names it on another kind of component gets an error.
+template <class T>
+void RegisterTypedProperty(const std::string& Cls, const std::string& Name,
+                           std::function<void(T*, const TLayoutValue&, TLayoutReader&)> Setter) {
+  TClassRegistry::Instance().RegisterProperty(
+      Cls, Name, [Setter](TComponent* c, const TLayoutValue& v, TLayoutReader& r) {
+        auto* t = dynamic_cast<T*>(c);
+        if (!t) r.Fail(v, "property does not apply to this component");
+        Setter(t, v, r);
+      });
+}
+
+// A property that names another component of the layout, which must be a T.
+template <class T, class TOwner>
+void RegisterReferenceProperty(const std::string& Cls, const std::string& Name, void (TOwner::*Setter)(T*)) {
+  RegisterTypedProperty<TOwner>(Cls, Name, [Setter](TOwner* c, const TLayoutValue& v, TLayoutReader& r) {
+    r.AddReference(v, [c, v, &r, Setter](TComponent* target) {
+      auto* t = dynamic_cast<T*>(target);
+      if (!t) r.Fail(v, v.Text + " is not of the right kind for this property");
+      (c->*Setter)(t);
+    });
+  });
+}
+
+// The names of the anchor set's members, in bit order.
+extern const std::vector<std::string> AnchorNames;
+
 // Registers the library's own classes and their properties.
 void RegisterGuiClasses();

@@ -260,28 +260,26 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
+namespace {
+// Lends a canvas to a control for the length of its Paint, even when Paint throws.
+struct TLentCanvas {
+  TCanvas*& Slot;
+  TLentCanvas(TCanvas*& slot, TCanvas& canvas) : Slot(slot) { Slot = &canvas; }
+  ~TLentCanvas() { Slot = nullptr; }
+};
+}  // namespace
+
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(TCanvas& Canvas) {
   TWinControl::PaintWindow(Canvas);
-  FCanvas = &Canvas;
-  struct Reset {
-    TCanvas*& c;
-    ~Reset() { c = nullptr; }
-  } reset{FCanvas};
+  TLentCanvas lent(FCanvas, Canvas);
   Paint();
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
-  SetControlStyle(ControlStyle() & ~csCaptureMouse);
-  SetControlStyle(ControlStyle() | csCaptureMouse);
-}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
 void TGraphicControl::PaintControl(TCanvas& Canvas) {
-  FCanvas = &Canvas;
-  struct Reset {
-    TCanvas*& c;
-    ~Reset() { c = nullptr; }
-  } reset{FCanvas};
+  TLentCanvas lent(FCanvas, Canvas);
   Paint();
 }

@@ -258,14 +258,23 @@ void TCustomForm::Activate() {
 void TCustomForm::NativeActivated(bool active) {
   if (FActive == active) return;
   FActive = active;
+  TWeakRef<TCustomForm> self(this);
+  // The window's own activation message first; a form may take it over without
+  // losing its OnActivate and OnDeactivate, which follow as the library's
+  // notification.
   Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
-  if (active && FActiveControl) FActiveControl->Invalidate();
+  if (!self) return;
+  Perform(active ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+  if (self && active && FActiveControl) FActiveControl->Invalidate();
 }
 
 void TCustomForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_ACTIVATE:
-      DoActivate(Message.WParam != WA_INACTIVE);
+      return;
+    case CM_ACTIVATE:
+    case CM_DEACTIVATE:
+      DoActivate(Message.Msg == CM_ACTIVATE);
       return;
     case WM_CLOSE:
       Close();

@@ -144,6 +144,8 @@ constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 constexpr std::uint32_t WM_QUERYNEWPALETTE = 0x030F;
 constexpr std::uint32_t WM_USER = 0x0400;
 constexpr std::uint32_t CM_BASE = 0xB000;
+constexpr std::uint32_t CM_ACTIVATE = 0xB000;
+constexpr std::uint32_t CM_DEACTIVATE = 0xB001;
 constexpr std::uint32_t CM_MOUSEENTER = 0xB013;
 constexpr std::uint32_t CM_MOUSELEAVE = 0xB014;
 

@@ -22,6 +22,7 @@ void RegisterAppClasses() {
   reg.RegisterClass("TMainForm", "TForm", nullptr);
   reg.RegisterClass("TBoardImage", "TCustomPanel", [](TComponent* o) { return new TBoardImage(o); });
   reg.RegisterClass("TRadioPanel", "TCustomPanel", [](TComponent* o) { return new TRadioPanel(o); });
+  reg.RegisterClass("TBoardHighlight", "TGraphicControl", [](TComponent* o) { return new TBoardHighlight(o); });
 
   const std::string B = "TBoardImage";
   Prop<TBoardImage>(B, "Picture", [](TBoardImage* c, V v, R r) { c->Picture().LoadFromBytes(r.AsResource(v)); });
@@ -31,7 +32,15 @@ void RegisterAppClasses() {
   Prop<TBoardImage>(B, "Transparent", [](TBoardImage* c, V v, R r) { c->SetTransparent(r.AsBoolean(v)); });
   Prop<TBoardImage>(B, "CenterOnForm", [](TBoardImage* c, V v, R r) { c->SetCenterOnForm(r.AsBoolean(v)); });
   RegisterReferenceProperty<TMainMenu, TBoardImage>(B, "Menu", &TBoardImage::SetMenu);
-  RegisterReferenceProperty<TControl, TBoardImage>(B, "First", &TBoardImage::SetFirst);
+  RegisterReferenceProperty<TBoardHighlight, TBoardImage>(B, "First", &TBoardImage::SetFirst);
+
+  const std::string H = "TBoardHighlight";
+  Prop<TBoardHighlight>(H, "HighlightType", [](TBoardHighlight* c, V v, R r) {
+    c->SetHighlightType(static_cast<THighlightType>(r.AsEnum(v, {"htOptions", "htSettings", "htCalibration"})));
+  });
+  Prop<TBoardHighlight>(H, "Title", [](TBoardHighlight* c, V v, R r) { c->SetTitle(r.AsString(v)); });
+  RegisterReferenceProperty<TRadioPanel, TBoardHighlight>(H, "RadioPanel", &TBoardHighlight::SetRadioPanel);
+  Prop<TBoardHighlight>(H, "CreatePopup", [](TBoardHighlight* c, V v, R r) { c->SetCreatePopup(r.AsBoolean(v)); });
 
   const std::string P = "TRadioPanel";
   Prop<TRadioPanel>(P, "Lines", [](TRadioPanel* c, V v, R r) {

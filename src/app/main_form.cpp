@@ -25,6 +25,13 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   reader.Load(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 
   Bind(BoardImage1, "BoardImage1");
+  Bind(PullHighlight, "PullHighlight");
+  Bind(PowerHighlight, "PowerHighlight");
+  Bind(USBHighlight, "USBHighlight");
+  Bind(DCINHighlight, "DCINHighlight");
+  Bind(DataHighlight, "DataHighlight");
+  Bind(LedHighlight, "LedHighlight");
+  Bind(VCCHighlight, "VCCHighlight");
   Bind(PowerPanel, "PowerPanel");
   Bind(Image1, "Image1");
   Bind(Label1, "Label1");

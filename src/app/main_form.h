@@ -3,6 +3,7 @@
 // main menu and the handlers of its commands. Everything it holds comes from
 // its layout description.
 
+#include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "gui/form.h"
@@ -17,6 +18,13 @@ class TMainForm : public TForm {
   std::string_view ClassName() const override { return "TMainForm"; }
 
   TBoardImage* BoardImage1 = nullptr;
+  TBoardHighlight* PullHighlight = nullptr;
+  TBoardHighlight* PowerHighlight = nullptr;
+  TBoardHighlight* USBHighlight = nullptr;
+  TBoardHighlight* DCINHighlight = nullptr;
+  TBoardHighlight* DataHighlight = nullptr;
+  TBoardHighlight* LedHighlight = nullptr;
+  TBoardHighlight* VCCHighlight = nullptr;
   TRadioPanel* PowerPanel = nullptr;
   TImage* Image1 = nullptr;
   TLabel* Label1 = nullptr;

@@ -373,7 +373,8 @@ void TApplication::DeliverMouse(TCustomForm* form, const platform::Event& e) {
     case platform::EventType::Wheel: {
       TControl* t = target;
       while (t && !t->IsWindowed()) t = t->Parent();
-      if (t) t->Perform(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::int32_t>(e.delta * 120)) << 16, lp);
+      // The platform's delta is already in 120ths of a notch.
+      if (t) t->Perform(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(e.delta)) << 16, lp);
       break;
     }
     default:

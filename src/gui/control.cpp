@@ -32,6 +32,8 @@ void TControl::SetParent(TWinControl* AParent) {
     if (FParentColor) ParentColorChanged();
     UpdateAnchorRules();
     Invalidate();
+    // An aligned control takes its place as soon as it arrives.
+    if (FAlign != alNone && !IsLoading()) AParent->Realign();
   }
 }
 

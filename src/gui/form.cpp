@@ -243,6 +243,11 @@ void TCustomForm::Show() {
   if (Application) Application->BringFormToTop(this);
 }
 
+void TCustomForm::SetFocus() {
+  if (!Visible() || !Enabled()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  Activate();
+}
+
 void TCustomForm::Activate() {
   if (!Application || !Visible()) return;
   if (FNative) {

@@ -63,6 +63,9 @@ class TCustomForm : public TWinControl {
 
   void Show();
   void Close();
+  // Focusing a form activates it (and its focused control); a hidden or
+  // disabled form cannot take the focus.
+  void SetFocus() override;
   int ShowModal();
   int ModalResult = mrNone;
   bool Active() const { return FActive; }

@@ -7,8 +7,10 @@
 #include "gui/image.h"
 #include "gui/label.h"
 #include "gui/layout_loader.h"
+#include "gui/memo.h"
 #include "gui/menu.h"
 #include "gui/radio_button.h"
+#include "gui/status_bar.h"
 
 namespace {
 using V = const TLayoutValue&;
@@ -79,6 +81,8 @@ void RegisterGuiClasses() {
   reg.RegisterClass("TImage", "TGraphicControl", [](TComponent* o) { return new TImage(o); });
   reg.RegisterClass("TRadioButton", "TWinControl", [](TComponent* o) { return new TRadioButton(o); });
   reg.RegisterClass("TButton", "TWinControl", [](TComponent* o) { return new TButton(o); });
+  reg.RegisterClass("TMemo", "TCustomControl", [](TComponent* o) { return new TMemo(o); });
+  reg.RegisterClass("TStatusBar", "TCustomControl", [](TComponent* o) { return new TStatusBar(o); });
   reg.RegisterClass("TMainMenu", "TComponent", [](TComponent* o) { return new TMainMenu(o); });
   reg.RegisterClass("TMenuItem", "TComponent", [](TComponent* o) { return new TMenuItem(o); });
 
@@ -173,6 +177,21 @@ void RegisterGuiClasses() {
   Prop<TButton>("TButton", "Default", [](TButton* c, V v, R r) { c->Default = r.AsBoolean(v); });
   Prop<TButton>("TButton", "Cancel", [](TButton* c, V v, R r) { c->Cancel = r.AsBoolean(v); });
   Prop<TButton>("TButton", "ModalResult", [](TButton* c, V v, R r) { c->ModalResult = r.AsInteger(v); });
+
+  Prop<TMemo>("TMemo", "Lines", [](TMemo* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
+  Prop<TMemo>("TMemo", "ReadOnly", [](TMemo* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
+  Prop<TMemo>("TMemo", "WordWrap", [](TMemo* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
+  Prop<TMemo>("TMemo", "ScrollBars", [](TMemo* c, V v, R r) {
+    c->SetScrollBars(static_cast<TScrollStyle>(r.AsEnum(v, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
+  });
+  Prop<TMemo>("TMemo", "Alignment", [](TMemo* c, V v, R r) { c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment))); });
+  Prop<TMemo>("TMemo", "BorderStyle", [](TMemo* c, V v, R r) {
+    c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
+  });
+
+  Prop<TStatusBar>("TStatusBar", "SimplePanel", [](TStatusBar* c, V v, R r) { c->SetSimplePanel(r.AsBoolean(v)); });
+  Prop<TStatusBar>("TStatusBar", "SimpleText", [](TStatusBar* c, V v, R r) { c->SetSimpleText(r.AsString(v)); });
+  Prop<TStatusBar>("TStatusBar", "SizeGrip", [](TStatusBar* c, V v, R r) { c->SetSizeGrip(r.AsBoolean(v)); });
 
   const std::string M = "TMenuItem";
   Prop<TMenuItem>(M, "Caption", [](TMenuItem* c, V v, R r) { c->SetCaption(r.AsString(v)); });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
 #include "gui/bitmap.h"
 #include "gui/canvas.h"
@@ -201,14 +202,14 @@ TEST_F(BoardImageTest, DrawsThePictureStretchedIntoItsRect) {
 }
 
 // Records the messages and clicks a tour start hands to the first highlight.
-class TRecorder : public TGraphicControl {
+class TRecorder : public TBoardHighlight {
  public:
-  using TGraphicControl::TGraphicControl;
+  using TBoardHighlight::TBoardHighlight;
   std::vector<std::string> Log;
   void WndProc(TMessage& m) override {
     if (m.Msg == CM_MOUSEENTER) Log.push_back("enter " + std::to_string(m.WParam));
     if (m.Msg == CM_MOUSELEAVE) Log.push_back("leave " + std::to_string(m.WParam));
-    TGraphicControl::WndProc(m);
+    TBoardHighlight::WndProc(m);
   }
   void Click() override { Log.push_back("click"); }
 };
@@ -221,7 +222,9 @@ TEST_F(BoardImageTest, StartTourMessage) {
   first->SetParent(Board);
   Board->SetFirst(first);
   Board->Perform(StartTourMessage, 0, 0);
-  EXPECT_EQ(first->Log, (std::vector<std::string>{"enter 0", "click", "leave 0"}));
+  // The highlight's own walks over its linked highlights (itself included)
+  // hand it a propagated copy of each notification, which it ignores.
+  EXPECT_EQ(first->Log, (std::vector<std::string>{"enter 0", "enter 1", "click", "leave 0", "leave 1"}));
 
   // Freeing the first highlight clears the reference.
   delete first;

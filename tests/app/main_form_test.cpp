@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "app/setup_ctrls/ring_blend.h"
 #include "gui/gui_fixture.h"
 #include "gui/canvas.h"
 #include "gui/menu.h"
@@ -80,6 +81,47 @@ TEST_F(MainFormTest, PhotographCentredOnTheOuterSizeAndDrawn) {
   }
   // White around it.
   EXPECT_EQ(w->Pixel(o.X - cb.Left - 2, o.Y - cb.Top + 100), clWhite);
+
+  // Seven circles, each the photograph beneath it with its ring blended in:
+  // yellow on the four settings, blue on the three information features.
+  struct Circle {
+    TBoardHighlight* h;
+    THighlightType type;
+    TRadioPanel* panel;
+    const char* title;
+  } circles[] = {
+      {MainForm->PullHighlight, htSettings, MainForm->PullPanel, "&Pull-Up Configuration"},
+      {MainForm->PowerHighlight, htSettings, MainForm->PowerPanel, "&External Power"},
+      {MainForm->USBHighlight, htOptions, MainForm->USBPanel, "&USB Connector"},
+      {MainForm->DCINHighlight, htSettings, MainForm->PowerPanel, "&External Power"},
+      {MainForm->DataHighlight, htOptions, MainForm->DataPanel, "&Digital/Counter Connector"},
+      {MainForm->LedHighlight, htOptions, MainForm->LEDPanel, "LED Light"},
+      {MainForm->VCCHighlight, htSettings, MainForm->VCCPanel, "&VCC Level"},
+  };
+  EXPECT_EQ(b->First(), MainForm->PullHighlight);
+  for (const Circle& c : circles) {
+    SCOPED_TRACE(c.h->Name());
+    EXPECT_EQ(c.h->Parent(), b);
+    EXPECT_EQ(c.h->HighlightType(), c.type);
+    EXPECT_EQ(c.h->RadioPanel(), c.panel);
+    EXPECT_EQ(c.h->Title(), c.title);
+    ASSERT_TRUE(c.h->Rendered());
+    const int hw = c.h->Width(), hh = c.h->Height();
+    TBitmap ring(hw, hh);
+    ring.Canvas().CopyRect(Rect(0, 0, hw, hh), expected.Canvas(), c.h->BoundsRect());
+    BlendRing(ring, hw - 1, hh - 1, c.h->NormalStrength(), c.h->RingColor(), false);
+    TBitmap shown;
+    shown.Assign(c.h->NormalBitmap());
+    int differing = 0;
+    for (int y = 0; y < hh; ++y)
+      for (int x = 0; x < hw; ++x) differing += shown.Canvas().Pixels(x, y) != ring.Canvas().Pixels(x, y);
+    EXPECT_EQ(differing, 0);
+    // On screen: a point of the ring on the middle row, near the left edge.
+    TPoint p = c.h->ClientToScreen({(hw - 1) / 16, (hh - 1) / 2});
+    TColor onScreen = w->Pixel(p.X - cb.Left, p.Y - cb.Top);
+    EXPECT_EQ(onScreen, ring.Canvas().Pixels((hw - 1) / 16, (hh - 1) / 2));
+    EXPECT_NE(onScreen, expected.Canvas().Pixels(c.h->Left() + (hw - 1) / 16, c.h->Top() + (hh - 1) / 2));
+  }
 }
 
 TEST_F(MainFormTest, OptionPanelsNeverVisibleAndLoadingFiresNoHandlers) {
@@ -107,13 +149,38 @@ TEST_F(MainFormTest, OptionPanelsNeverVisibleAndLoadingFiresNoHandlers) {
 
 TEST_F(MainFormTest, MenuBarAndItsCommands) {
   Start();
+  // Once the board has painted, the highlights have added their categories.
+  struct Entry {
+    const char* Caption;
+    const char* Name;
+  };
+  const std::vector<std::pair<Entry, std::vector<Entry>>> expected = {
+      {{"&File", "File1"}, {{"&Exit", "Exit2"}}},
+      {{"&Settings", "Settings1"},
+       {{"&Pull-Up Configuration", "PullUpConfiguration1"},
+        {"&External Power", "ExternalPower1"},
+        {"&VCC Level", "VCCLevel1"}}},
+      {{"&Options", "Options1"},
+       {{"&USB Connector", "USBConnector1"},
+        {"&Digital/Counter Connector", "DigitalCounterConnector1"},
+        {"LED Light", "LEDLight1"}}},
+      {{"&Help", "Help1"},
+       {{"H&ow to use this program", "Howtousethisprogram1"}, {"&Technical Support", "TechnicalSupport1"}}},
+  };
   TMenuItem* root = MainForm->MainMenu1->Items();
-  ASSERT_EQ(root->Count(), 2);
-  EXPECT_EQ(root->Items(0)->Caption(), "&File");
-  EXPECT_EQ(root->Items(1)->Caption(), "&Help");
-  EXPECT_EQ(MainForm->File1->Items(0)->Caption(), "&Exit");
-  EXPECT_EQ(MainForm->Help1->Items(0)->Caption(), "H&ow to use this program");
-  EXPECT_EQ(MainForm->Help1->Items(1)->Caption(), "&Technical Support");
+  ASSERT_EQ(root->Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < root->Count(); ++i) {
+    const auto& [top, items] = expected[static_cast<std::size_t>(i)];
+    TMenuItem* m = root->Items(i);
+    EXPECT_EQ(m->Caption(), top.Caption);
+    EXPECT_EQ(m->Name(), top.Name);
+    ASSERT_EQ(m->Count(), static_cast<int>(items.size())) << top.Caption;
+    for (int k = 0; k < m->Count(); ++k) {
+      EXPECT_EQ(m->Items(k)->Caption(), items[static_cast<std::size_t>(k)].Caption);
+      EXPECT_EQ(m->Items(k)->Name(), items[static_cast<std::size_t>(k)].Name);
+      EXPECT_EQ(MainForm->FindComponent(items[static_cast<std::size_t>(k)].Name), m->Items(k));
+    }
+  }
   EXPECT_GT(MainForm->MenuBarHeight(), 0);
 
   // The help commands have no windows to show yet, and must not fail.

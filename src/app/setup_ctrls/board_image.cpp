@@ -1,5 +1,6 @@
 #include "app/setup_ctrls/board_image.h"
 
+#include "app/setup_ctrls/board_highlight.h"
 #include "gui/canvas.h"
 #include "gui/form.h"
 #include "gui/menu.h"
@@ -23,7 +24,7 @@ TBoardImage::~TBoardImage() {
   FPicture.reset();
 }
 
-void TBoardImage::SetFirst(TControl* v) {
+void TBoardImage::SetFirst(TBoardHighlight* v) {
   if (FFirst) FFirst->RemoveFreeNotification(this);
   FFirst = v;
   if (v) v->FreeNotification(this);
@@ -161,7 +162,7 @@ void TBoardImage::WndProc(TMessage& Message) {
     // leave it, each handed this message, whose word parameter 0 marks a
     // direct notification.
     if (FFirst) {
-      TWeakRef<TControl> first(FFirst);
+      TWeakRef<TBoardHighlight> first(FFirst);
       FFirst->Perform(CM_MOUSEENTER, Message.WParam, Message.LParam);
       if (first) FFirst->Click();
       if (first) FFirst->Perform(CM_MOUSELEAVE, Message.WParam, Message.LParam);

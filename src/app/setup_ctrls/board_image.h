@@ -10,6 +10,7 @@
 #include "gui/custom_panel.h"
 #include "gui/picture.h"
 
+class TBoardHighlight;
 class TMainMenu;
 
 // Sent to the board image to start the guided tour; both parameters 0.
@@ -22,8 +23,8 @@ class TBoardImage : public TCustomPanel {
   std::string_view ClassName() const override { return "TBoardImage"; }
 
   // The highlight whose popup the tour opens first.
-  TControl* First() const { return FFirst; }
-  void SetFirst(TControl* v);
+  TBoardHighlight* First() const { return FFirst; }
+  void SetFirst(TBoardHighlight* v);
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* v);
   bool CenterOnForm() const { return FCenterOnForm; }
@@ -63,7 +64,7 @@ class TBoardImage : public TCustomPanel {
   bool RequestPalette();
 
   std::unique_ptr<TPicture> FPicture;
-  TControl* FFirst = nullptr;
+  TBoardHighlight* FFirst = nullptr;
   TMainMenu* FMenu = nullptr;
   bool FCenterOnForm = true;
   bool FScale = true;

@@ -1,0 +1,622 @@
+#include "app/setup_ctrls/board_highlight.h"
+
+#include <algorithm>
+
+#include "app/setup_ctrls/board_image.h"
+#include "app/setup_ctrls/popup_form.h"
+#include "app/setup_ctrls/radio_panel.h"
+#include "app/setup_ctrls/ring_blend.h"
+#include "gui/application.h"
+#include "gui/canvas.h"
+#include "gui/menu.h"
+#include "gui/memo.h"
+#include "gui/message_box.h"
+#include "gui/button.h"
+#include "gui/screen.h"
+#include "gui/status_bar.h"
+
+namespace {
+
+struct TRingStyle {
+  TColor Colour;
+  float Normal, HotOrActive, HotActive;
+};
+
+// Yellow marks a setting, blue information only, red a calibration step.
+// Every strength is exact in a 32-bit float.
+TRingStyle RingStyleFor(THighlightType Type) {
+  switch (Type) {
+    case htOptions:
+      return {0xFF0000, 0.25f, 0.5f, 1.0f};
+    case htCalibration:
+      return {0x0000FF, 0.5f, 0.75f, 1.0f};
+    case htSettings:
+    default:
+      return {0x00FFFF, 0.5f, 0.75f, 1.0f};
+  }
+}
+
+std::unique_ptr<TBitmap> NewImage() {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf32bit);
+  return b;
+}
+
+}  // namespace
+
+TBoardHighlight::TBoardHighlight(TComponent* AOwner) : TGraphicControl(AOwner) {
+  SetControlStyle(ControlStyle() | csReplicatable);
+  SetWidth(65);
+  SetHeight(65);
+  FMouseInside = false;
+  FRendered = false;
+  FPopup = nullptr;
+  FMainMenu = nullptr;
+  FCreatePopup = true;
+  FNormalBitmap = NewImage();
+  FHotActiveBitmap = NewImage();
+  FHotOrActiveBitmap = NewImage();
+  SetHighlightType(htSettings);
+}
+
+TBoardHighlight::~TBoardHighlight() {
+  FNormalBitmap.reset();
+  FHotActiveBitmap.reset();
+  FHotOrActiveBitmap.reset();
+}
+
+void TBoardHighlight::SetHighlightType(THighlightType Value) {
+  if (Value == FHighlightType) return;
+  FHighlightType = Value;
+  const TRingStyle s = RingStyleFor(Value);
+  FRingColor = s.Colour;
+  FNormalStrength = s.Normal;
+  FHotOrActiveStrength = s.HotOrActive;
+  FHotActiveStrength = s.HotActive;
+  Invalidate();
+}
+
+void TBoardHighlight::SetTitle(const std::string& Value) {
+  if (Value == FTitle) return;
+  FTitle = Value;
+  FPopupCaption = StripAmpersands(Value);
+  FMenuItemName = MakeIdentifier(Value);
+}
+
+void TBoardHighlight::AssignRadioPanel(TRadioPanel* Panel) {
+  if (Panel == FRadioPanel) return;
+  // NOTE: The panel outlives its highlights in the main window, but a freed
+  // panel must not leave a dangling reference behind: ask to be told.
+  if (FRadioPanel) FRadioPanel->RemoveFreeNotification(this);
+  FRadioPanel = Panel;
+  if (Panel) Panel->FreeNotification(this);
+}
+
+void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
+  if (Value == FRadioPanel) return;
+  if (!Value) {
+    AssignRadioPanel(nullptr);
+    return;
+  }
+  TWinControl* parent = Parent();
+  // Without a parent there are no siblings to share the panel with.
+  if (parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (c == this || c->ClassName() != "TBoardHighlight") continue;
+      auto* other = dynamic_cast<TBoardHighlight*>(c);
+      if (!other || other->FRadioPanel != Value) continue;
+      if (other->FTitle == FTitle && other->FHighlightType == FHighlightType) continue;  // linked
+      if (parent->IsDesigning())
+        ShowMessageBox(Value->Name() + " has already been assigned to " + other->Name() + ".", "Error",
+                       MB_ICONERROR | MB_OK);
+      return;
+    }
+  }
+  AssignRadioPanel(Value);
+  if (!parent || !IsDesigning() || IsLoading()) return;
+  // In a designer, offer to move the linked highlights onto the same panel.
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (c == this || c->ClassName() != "TBoardHighlight") continue;
+    auto* other = dynamic_cast<TBoardHighlight*>(c);
+    if (!other || other->FTitle != FTitle || other->FHighlightType != FHighlightType ||
+        other->FRadioPanel == Value)
+      continue;
+    if (ShowMessageBox(Name() + "'s RadioPanel property changed. Synchronize linked component " + other->Name() + "?",
+                       "Confirm", MB_ICONQUESTION | MB_YESNO) == IDYES)
+      other->AssignRadioPanel(Value);
+  }
+}
+
+void TBoardHighlight::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FRadioPanel) FRadioPanel = nullptr;
+  if (AComponent == FMainMenu) FMainMenu = nullptr;
+  if (AComponent == FPopup) FPopup = nullptr;
+}
+
+void TBoardHighlight::RenderImages() {
+  const int w = Width(), h = Height();
+  TBitmap* images[] = {FNormalBitmap.get(), FHotActiveBitmap.get(), FHotOrActiveBitmap.get()};
+  for (TBitmap* b : images) {
+    b->SetWidth(std::max(w, 0));
+    b->SetHeight(std::max(h, 0));
+  }
+  const struct {
+    TBitmap* Image;
+    float Strength;
+    bool WhiteCore;
+  } passes[] = {
+      {FNormalBitmap.get(), FNormalStrength, false},
+      {FHotActiveBitmap.get(), FHotActiveStrength, true},
+      {FHotOrActiveBitmap.get(), FHotOrActiveStrength, false},
+  };
+  const TRect all = Rect(0, 0, w, h);
+  for (const auto& p : passes) {
+    // The canvas holds what the parent has just painted beneath the control:
+    // the image starts as a snapshot of the photograph.
+    if (Canvas()) p.Image->Canvas().CopyRect(all, *Canvas(), all);
+    BlendRing(*p.Image, w - 1, h - 1, p.Strength, FRingColor, p.WhiteCore);
+  }
+}
+
+void TBoardHighlight::FirstPaintSetup() {
+  RenderImages();
+  TBoardImage* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent())
+                                                                           : nullptr;
+  TMainMenu* menu = board ? board->Menu() : nullptr;
+  if (FMainMenu != menu) {
+    if (FMainMenu) FMainMenu->RemoveFreeNotification(this);
+    FMainMenu = menu;
+    if (menu) menu->FreeNotification(this);
+  }
+  RegisterMenuItem();
+}
+
+void TBoardHighlight::Paint() {
+  if (IsDesigning()) {
+    RenderImages();
+  } else if (!FRendered) {
+    FirstPaintSetup();
+    FRendered = true;
+  }
+  TBitmap& image = FMouseInside && FPopupActive   ? *FHotActiveBitmap
+                   : FMouseInside || FPopupActive ? *FHotOrActiveBitmap
+                                                  : *FNormalBitmap;
+  // A 1:1 copy. After a size change at run time the images keep the size they
+  // were rendered at: only that much is copied, and beyond it the photograph
+  // painted beneath shows through.
+  const TRect r = Rect(0, 0, std::min(Width(), image.Width()), std::min(Height(), image.Height()));
+  Canvas()->CopyRect(r, image.Canvas(), r);
+}
+
+// ---- Hover, linking and pinning ----------------------------------------------
+
+namespace {
+
+bool ParentIsBoard(const TControl* c) { return c->Parent() && c->Parent()->ClassName() == "TBoardImage"; }
+
+// The linked highlights of H in the parent's order at the time of the call
+// (H included). Handlers run on each may reorder the parent's list, so the
+// walk goes over this snapshot and skips any that went away meanwhile.
+std::vector<TWeakRef<TBoardHighlight>> LinkedOf(const TBoardHighlight* H) {
+  std::vector<TWeakRef<TBoardHighlight>> out;
+  if (!ParentIsBoard(H)) return out;
+  TWinControl* p = H->Parent();
+  const int n = p->ControlCount();
+  for (int i = 0; i < n && i < p->ControlCount(); ++i) {
+    TControl* c = p->Controls(i);
+    if (H->IsLinkedTo(c)) out.emplace_back(static_cast<TBoardHighlight*>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TBoardHighlight::IsLinkedTo(const TControl* C) const {
+  if (!C || !ParentIsBoard(this) || C->Parent() != Parent() || C->ClassName() != "TBoardHighlight") return false;
+  auto* h = static_cast<const TBoardHighlight*>(C);
+  return h->FTitle == FTitle && h->FHighlightType == FHighlightType;
+}
+
+void TBoardHighlight::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_MOUSEENTER:
+      CMMouseEnter(Message);
+      return;
+    case CM_MOUSELEAVE:
+      CMMouseLeave(Message);
+      return;
+    default:
+      TGraphicControl::WndProc(Message);
+  }
+}
+
+void TBoardHighlight::CMMouseEnter(TMessage& Message) {
+  if (FMouseInside) return;
+  FMouseInside = true;
+  Invalidate();
+  TWeakRef<TBoardHighlight> self(this);
+  if (FCreatePopup) OpenPopup();
+  if (!self || Message.WParam == 1) return;
+  for (auto& ref : LinkedOf(this)) {
+    if (TBoardHighlight* h = ref.Get()) h->Perform(CM_MOUSEENTER, 1, 0);
+  }
+}
+
+void TBoardHighlight::CMMouseLeave(TMessage& Message) {
+  if (!FMouseInside) return;
+  if (FPopup && !FPinned) {
+    TPoint p = GetCursorPos();
+    int x = p.X - FPopup->Left(), y = p.Y - FPopup->Top();
+    if (x >= 0 && y >= 0 && x < FPopup->Width() && y < FPopup->Height()) {
+      // From the circle into its popup: the popup stays, and closes when the
+      // mouse later leaves it.
+      FPopup->FCloseOnLeave = true;
+      PinPopup();
+    } else {
+      FPopup->Close();
+    }
+  }
+  if (Message.WParam == 1) return;
+  for (auto& ref : LinkedOf(this)) {
+    if (TBoardHighlight* h = ref.Get()) h->Perform(CM_MOUSELEAVE, 1, 0);
+  }
+}
+
+void TBoardHighlight::Click() {
+  TWeakRef<TBoardHighlight> self(this);
+  TGraphicControl::Click();
+  if (self) PinPopup();
+}
+
+void TBoardHighlight::PinPopup() {
+  if (FPopup) {
+    FPinned = true;
+    SetMenuCheck(true);
+  }
+  for (auto& ref : LinkedOf(this)) {
+    if (TBoardHighlight* h = ref.Get()) h->PinAndFocus();
+  }
+}
+
+void TBoardHighlight::PinAndFocus() {
+  if (!FPopup) return;
+  if (!FPopup->Visible()) {
+    // NOTE: The popup was closed while the mouse stayed on the circle (from
+    // the keyboard, say), and the circle is now clicked: pinning means the
+    // user wants it, so it opens again, with the group lit, before the focus
+    // goes to it. A hidden window cannot take the focus.
+    Perform(CM_MOUSEENTER, 0, 0);
+    if (!FPopup || !FPopup->Visible()) return;
+  }
+  FPinned = true;
+  SetMenuCheck(true);
+  FPopup->SetFocus();
+}
+
+void TBoardHighlight::SetPopupActive(bool Active, bool Propagate) {
+  FPopupActive = Active;
+  BringToFront();
+  Invalidate();
+  if (!Propagate || !ParentIsBoard(this)) return;
+  TWinControl* p = Parent();
+  // Each linked highlight moves to the end of the list as it is told, so the
+  // walk stays at the same index and the end comes one closer.
+  int i = 0, n = p->ControlCount();
+  while (i < n) {
+    TControl* c = p->Controls(i);
+    if (c != this && IsLinkedTo(c)) {
+      static_cast<TBoardHighlight*>(c)->SetPopupActive(Active, false);
+      --n;
+    } else {
+      ++i;
+    }
+  }
+}
+
+void TBoardHighlight::ClearHot() {
+  FMouseInside = false;
+  Invalidate();
+}
+
+// ---- The popup window ---------------------------------------------------------
+
+void TBoardHighlight::OpenPopup() {
+  if (FPopup) {
+    if (!FPopup->Visible()) FPinned = false;
+    FPopup->Show();
+    return;
+  }
+  // A linked highlight's popup, found by caption and tag among all windows.
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f->Caption() == FPopupCaption && f->Tag == static_cast<std::intptr_t>(FHighlightType)) return;
+  }
+  auto* popup = new TPopupForm(this);
+  FPopup = popup;
+  popup->FHighlight = this;
+  popup->AutoScroll = false;
+  popup->SetBorderStyle(bsSizeToolWin);
+  popup->SetFormStyle(fsStayOnTop);
+  FPinned = false;
+
+  int m = 58, pl = 0, pt = 0;
+  if (TRadioPanel* panel = FRadioPanel) {
+    m = panel->MemoHeight();
+    popup->OnActivate = panel->OnActivate;
+    popup->OnDeactivate = panel->OnDeactivate;
+    pl = panel->Left();
+    pt = panel->Top();
+    panel->SetBounds(0, 0, panel->Width(), panel->Height());
+    panel->SetVisible(true);
+    popup->SetClientWidth(panel->Width());
+    popup->SetClientHeight(panel->Height() + m + 51);
+    panel->SetParent(popup);
+    panel->SetAnchors(panel->FinalAnchors());
+    panel->FPlaced = true;
+  } else {
+    popup->SetWidth(194);
+    popup->SetHeight(141);
+  }
+  popup->SetCaption(FPopupCaption);
+  popup->SetWidth(std::max(194, popup->Width()));
+  popup->SetHeight(std::max(122, popup->Height()));
+  TSizeConstraints c;
+  c.MinWidth = popup->Width();
+  c.MinHeight = popup->Height();
+  popup->SetConstraints(c);
+  popup->Tag = static_cast<std::intptr_t>(FHighlightType);
+  popup->Position = poDesigned;
+
+  // Placement: the panel's place on the main window, moved as far as the
+  // board image has moved since its first paint; without a panel, below the
+  // board image.
+  int dx = 0, dy = 0;
+  if (TWinControl* board = Parent()) {
+    if (board->ClassName() == "TBoardImage") {
+      auto* b = static_cast<TBoardImage*>(board);
+      dx = b->FDesignLeft - pl;
+      dy = b->FDesignTop - pt;
+    }
+    if (!FRadioPanel) {
+      dx = 0;
+      dy = -(board->Height() + 38);
+    }
+    popup->SetBounds(board->Left() - dx, board->Top() - dy, popup->Width(), popup->Height());
+  }
+  popup->OnClose = [this](TObject* s, TCloseAction& a) { PopupClose(s, a); };
+
+  const int cw = popup->ClientWidth(), ch = popup->ClientHeight();
+  auto* status = new TStatusBar(popup);
+  status->SetName("PopupStatus");
+  popup->PopupStatus = status;
+  status->SetAlign(alNone);
+  status->SetParent(popup);
+  status->SetBounds(0, ch - 19, cw, 19);
+  status->SetAnchors(akLeft | akRight | akBottom);
+  status->Panels().Add()->SetBevel(pbNone);
+
+  auto button = [&](const char* name, const char* caption, int left, TAnchors anchors, void (TBoardHighlight::*h)(TObject*)) {
+    auto* b = new TButton(popup);
+    b->SetName(name);
+    b->SetParent(popup);
+    b->SetCaption(caption);
+    b->SetBounds(left, ch - 44, 58, 25);
+    b->SetAnchors(anchors);
+    b->OnClick = [this, h](TObject* s) { (this->*h)(s); };
+    return b;
+  };
+  button("PreviousButton", "Previous", 6, akLeft | akBottom, &TBoardHighlight::PreviousClick);
+  button("NextButton", "Next", (cw - 58) / 2, akBottom, &TBoardHighlight::NextClick);
+  TButton* done = button("DoneButton", "Done", cw - 64, akRight | akBottom, &TBoardHighlight::DoneClick);
+
+  auto* memo = new TMemo(popup);
+  memo->SetName("StatusMemo");
+  memo->SetParent(popup);
+  memo->SetBounds(6, done->Top() - 6 - m, cw - 12, m);
+  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
+  memo->ReadOnly = true;
+  memo->SetScrollBars(ssVertical);
+  memo->SetWordWrap(true);
+  memo->Lines().Clear();
+  if (FRadioPanel) memo->Lines().Assign(FRadioPanel->Lines());
+
+  // Kept on the primary screen, in one pass.
+  const int sw = Screen->Width(), sh = Screen->Height();
+  int left = popup->Left(), top = popup->Top();
+  if (left < 0) left = 0;
+  else if (left + popup->Width() > sw) left = sw - popup->Width();
+  if (top < 0) top = 0;
+  else if (top + popup->Height() > sh) top = sh - popup->Height();
+  popup->SetBounds(left, top, popup->Width(), popup->Height());
+
+  TWeakRef<TPopupForm> ref(popup);
+  popup->Show();
+  if (!ref || !popup->Visible()) return;
+  if (FRadioPanel && FRadioPanel->CanFocus()) FRadioPanel->SetFocus();
+  else if (done->CanFocus()) done->SetFocus();
+}
+
+void TBoardHighlight::PopupClose(TObject*, TCloseAction&) {
+  SetMenuCheck(false);
+  if (FPopup) FPopup->FCloseOnLeave = false;
+  ClearHot();
+  for (auto& ref : LinkedOf(this)) {
+    if (TBoardHighlight* h = ref.Get()) h->ClearHot();
+  }
+}
+
+// ---- The generated menus ------------------------------------------------------
+
+const char* CategoryCaption(THighlightType Type) {
+  switch (Type) {
+    case htOptions:
+      return "&Options";
+    case htCalibration:
+      return "&Calibration";
+    case htSettings:
+    default:
+      return "&Settings";
+  }
+}
+
+namespace {
+
+const char* CategoryBase(THighlightType Type) {
+  switch (Type) {
+    case htOptions:
+      return "Options";
+    case htCalibration:
+      return "Calibration";
+    case htSettings:
+    default:
+      return "Settings";
+  }
+}
+
+// Captions before which a new category goes, so that the categories stand
+// Settings, Calibration, Options, ahead of Help, whatever their creation order.
+std::vector<std::string> CategoryFollowers(THighlightType Type) {
+  switch (Type) {
+    case htSettings:
+      return {"&Calibration", "&Options", "&Help"};
+    case htCalibration:
+      return {"&Options", "&Help"};
+    case htOptions:
+    default:
+      return {"&Help"};
+  }
+}
+
+// Base followed by the smallest number from 1 up that no component of Owner
+// has as its name (any letter case).
+std::string FreeName(const TComponent* Owner, const std::string& Base) {
+  for (int n = 1;; ++n) {
+    std::string name = Base + std::to_string(n);
+    if (!Owner || !Owner->FindComponent(name)) return name;
+  }
+}
+
+}  // namespace
+
+void TBoardHighlight::RegisterMenuItem() {
+  if (!FMainMenu) return;
+  const std::string category = CategoryCaption(FHighlightType);
+  TMenuItem* bar = FMainMenu->Items();
+  TComponent* owner = FMainMenu->Owner();
+  // NOTE: A title without any letter, digit or underscore reduces to nothing;
+  // its item is then named "Item" plus a number, which is a valid name.
+  const std::string itemBase = FMenuItemName.empty() ? std::string("Item") : FMenuItemName;
+  auto makeItem = [&]() {
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(FTitle);
+    item->SetName(FreeName(owner, itemBase));
+    item->OnClick = [this](TObject* s) { MenuItemClick(s); };
+    return item;
+  };
+  const int n = bar->Count();
+  for (int i = 0; i < n; ++i) {
+    TMenuItem* m = bar->Items(i);
+    if (m->Caption() != category) continue;
+    for (int k = 0; k < m->Count(); ++k) {
+      if (m->Items(k)->Caption() == FTitle) return;
+    }
+    if (FTitle.empty()) return;
+    m->Add(makeItem());
+    return;
+  }
+  auto* m = new TMenuItem(owner);
+  m->SetCaption(category);
+  m->SetName(FreeName(owner, CategoryBase(FHighlightType)));
+  const auto followers = CategoryFollowers(FHighlightType);
+  int at = n;
+  for (int i = 0; i < n; ++i) {
+    if (std::find(followers.begin(), followers.end(), bar->Items(i)->Caption()) != followers.end()) {
+      at = i;
+      break;
+    }
+  }
+  bar->Insert(at, m);
+  if (FTitle.empty()) return;
+  m->Add(makeItem());
+}
+
+void TBoardHighlight::SetMenuCheck(bool Value) {
+  if (!FMainMenu) return;
+  const std::string category = CategoryCaption(FHighlightType);
+  TMenuItem* bar = FMainMenu->Items();
+  for (int i = 0; i < bar->Count(); ++i) {
+    TMenuItem* m = bar->Items(i);
+    if (m->Caption() != category) continue;
+    for (int k = 0; k < m->Count(); ++k) {
+      if (m->Items(k)->Caption() == FTitle) {
+        m->Items(k)->SetChecked(Value);
+        return;
+      }
+    }
+  }
+}
+
+void TBoardHighlight::MenuItemClick(TObject* Sender) {
+  auto* item = Sender && Sender->ClassName() == "TMenuItem" ? static_cast<TMenuItem*>(Sender) : nullptr;
+  if (item && item->Checked()) {
+    if (FPopup) {
+      FPopup->Close();
+      return;
+    }
+    if (ParentIsBoard(this)) {
+      for (auto& ref : LinkedOf(this)) {
+        TBoardHighlight* h = ref.Get();
+        if (h && h != this && h->FPopup) h->MenuItemClick(Sender);
+      }
+    }
+    return;
+  }
+  TWeakRef<TBoardHighlight> self(this);
+  Perform(CM_MOUSEENTER, 0, 0);
+  if (self) PinPopup();
+  if (self) Perform(CM_MOUSELEAVE, 0, 0);
+}
+
+// ---- The tour -----------------------------------------------------------------
+
+namespace {
+enum class TStep { Previous, Next };
+
+void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TStep Dir) {
+  if (!Menu) return;
+  const std::string category = CategoryCaption(H->HighlightType());
+  TMenuItem* bar = Menu->Items();
+  for (int i = 0; i < bar->Count(); ++i) {
+    TMenuItem* m = bar->Items(i);
+    if (m->Caption() != category) continue;
+    for (int j = 0; j < m->Count(); ++j) {
+      if (m->Items(j)->Caption() != H->Title()) continue;
+      const int n = m->Count();
+      // NOTE: An item the layout itself put into a category has no handler;
+      // the tour steps over it to the next one that has, and comes back to
+      // this highlight's own item when no other has one.
+      int k = j;
+      for (int tries = 0; tries < n; ++tries) {
+        k = Dir == TStep::Next ? (k == n - 1 ? 0 : k + 1) : (k == 0 ? n - 1 : k - 1);
+        if (m->Items(k)->OnClick) break;
+      }
+      TWeakRef<TMenuItem> target(m->Items(k));
+      if (Popup) Popup->Close();
+      if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
+      return;
+    }
+  }
+}
+}  // namespace
+
+void TBoardHighlight::PreviousClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Previous); }
+
+void TBoardHighlight::NextClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Next); }
+
+void TBoardHighlight::DoneClick(TObject*) {
+  if (FPopup) FPopup->Close();
+}

@@ -1,0 +1,124 @@
+#pragma once
+// TBoardHighlight: the coloured ring over one jumper, connector or indicator of
+// the board photograph. A drawn child of the board image: at its first paint it
+// takes a snapshot of the photograph beneath it and renders three images from
+// it (idle; hot or popup-active; hot and popup-active together), each with the
+// ring blended in. Every later paint only copies the image of the current state.
+
+#include <memory>
+#include <string>
+
+#include "gui/bitmap.h"
+#include "gui/form.h"
+#include "gui/wincontrol.h"
+
+class TMainMenu;
+class TPopupForm;
+class TRadioPanel;
+
+// The kind of a highlight: ring colour and strengths, the category menu that
+// lists it and its popup's tag.
+enum THighlightType { htOptions = 0, htSettings = 1, htCalibration = 2 };
+
+// The category menu of each kind, and the base of its component name.
+const char* CategoryCaption(THighlightType Type);
+
+class TBoardHighlight : public TGraphicControl {
+ public:
+  explicit TBoardHighlight(TComponent* AOwner);
+  ~TBoardHighlight() override;
+  std::string_view ClassName() const override { return "TBoardHighlight"; }
+
+  THighlightType HighlightType() const { return FHighlightType; }
+  // Sets the ring colour and the three strengths; repaints only on a change.
+  // At run time the images already rendered stay as they are.
+  void SetHighlightType(THighlightType Value);
+  const std::string& Title() const { return FTitle; }
+  // Also derives the popup caption and the menu-item name; no repaint.
+  void SetTitle(const std::string& Value);
+  TRadioPanel* RadioPanel() const { return FRadioPanel; }
+  // Refuses (silently at run time) a panel that a sibling highlight which is
+  // not linked to this one already holds.
+  void SetRadioPanel(TRadioPanel* Value);
+  // Stores the panel without any check.
+  void AssignRadioPanel(TRadioPanel* Panel);
+  bool CreatePopup() const { return FCreatePopup; }
+  void SetCreatePopup(bool Value) { FCreatePopup = Value; }
+
+  const std::string& PopupCaption() const { return FPopupCaption; }
+  const std::string& MenuItemName() const { return FMenuItemName; }
+  TMainMenu* MainMenu() const { return FMainMenu; }
+  bool Rendered() const { return FRendered; }
+  const TBitmap& NormalBitmap() const { return *FNormalBitmap; }
+  const TBitmap& HotActiveBitmap() const { return *FHotActiveBitmap; }
+  const TBitmap& HotOrActiveBitmap() const { return *FHotOrActiveBitmap; }
+  float NormalStrength() const { return FNormalStrength; }
+  float HotActiveStrength() const { return FHotActiveStrength; }
+  float HotOrActiveStrength() const { return FHotOrActiveStrength; }
+  TColor RingColor() const { return FRingColor; }
+
+  // Fills the three images from what the canvas holds beneath the control.
+  // Only valid while the control paints.
+  void RenderImages();
+  // The run-time work of the first paint: the images, then the board image's menu.
+  void FirstPaintSetup();
+
+  // Hover, linking and pinning.
+  bool Hot() const { return FMouseInside; }
+  bool PopupActive() const { return FPopupActive; }
+  bool Pinned() const { return FPinned; }
+  TPopupForm* Popup() const { return FPopup; }
+  // A control of the same board image with this one's Title and
+  // HighlightType (this one included).
+  bool IsLinkedTo(const TControl* C) const;
+  void WndProc(TMessage& Message) override;
+  // Raises OnClick, then pins the popup.
+  void Click() override;
+  void PinPopup();
+  void PinAndFocus();
+  void SetPopupActive(bool Active, bool Propagate = true);
+  void ClearHot();
+
+  // The popup window.
+  void OpenPopup();
+  void PopupClose(TObject* Sender, TCloseAction& Action);
+
+  // The generated menus.
+  void RegisterMenuItem();
+  void SetMenuCheck(bool Value);
+  void MenuItemClick(TObject* Sender);
+
+  // The popup's tour buttons.
+  void PreviousClick(TObject* Sender);
+  void NextClick(TObject* Sender);
+  void DoneClick(TObject* Sender);
+
+ protected:
+  void Paint() override;
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // The state the paint step reads, in the class's declaration order.
+  std::unique_ptr<TBitmap> FNormalBitmap;
+  std::unique_ptr<TBitmap> FHotActiveBitmap;
+  std::unique_ptr<TBitmap> FHotOrActiveBitmap;
+  float FNormalStrength = 0.0f;
+  float FHotActiveStrength = 0.0f;
+  float FHotOrActiveStrength = 0.0f;
+  TColor FRingColor = 0;
+  // Starts at the zero value so that the constructor's SetHighlightType(htSettings)
+  // is a change and sets colour and strengths.
+  THighlightType FHighlightType = htOptions;
+  bool FMouseInside = false;
+  TPopupForm* FPopup = nullptr;
+  std::string FTitle;
+  std::string FPopupCaption;
+  std::string FMenuItemName;
+  TMainMenu* FMainMenu = nullptr;
+  bool FRendered = false;
+  bool FCreatePopup = true;
+  bool FPinned = false;
+  TRadioPanel* FRadioPanel = nullptr;
+  bool FPopupActive = false;
+};

@@ -28,7 +28,8 @@ class MainWindowTest : public GuiTest {
   // The middle of a control on the screen.
   TPoint Middle(const TControl* c) const { return c->ClientToScreen({c->Width() / 2, c->Height() / 2}); }
   // A point of the photograph that lies on no circle.
-  TPoint OnBoard() const { return MainForm->BoardImage1->ClientToScreen({300, 300}); }
+  // (Bottom left: under no popup either.)
+  TPoint OnBoard() const { return MainForm->BoardImage1->ClientToScreen({20, 470}); }
   void MoveOnto(const TControl* c) { MoveTo(Middle(c).X, Middle(c).Y); }
   void MoveOnto(TPoint p) { MoveTo(p.X, p.Y); }
   void ClickOn(const TControl* c) { ClickAt(Middle(c).X, Middle(c).Y); }

@@ -129,7 +129,7 @@ TEST_F(ThreeJumperTest, NewJumperHasItsDefaults) {
   EXPECT_TRUE(j.ControlStyle() & csClickEvents);
 }
 
-// The measures of the design's worked examples and its rounding cases, and
+// The measures of the standard 43 x 18 and a 60 x 20 jumper, the rounding cases, and
 // the pins as they are drawn at each size: each pin's yellow pixels fill
 // exactly the box (x - r, yC - r, x + r, yC + r).
 TEST_F(ThreeJumperTest, MeasuresAndPinsFollowTheWorkedGeometry) {

@@ -213,3 +213,19 @@ TEST_F(HoverTest, ClickingACircleWhosePopupWasClosedFromTheKeyboardOpensItPinned
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HoverTest, AGroupWithoutPopupsGoesBackToNormalWhenLeft) {
+  Start();
+  for (TBoardHighlight* h : {MainForm->PowerHighlight, MainForm->DCINHighlight}) h->SetCreatePopup(false);
+  MoveOnto(MainForm->PowerHighlight);
+  EXPECT_TRUE(MainForm->PowerHighlight->Hot());
+  EXPECT_TRUE(MainForm->DCINHighlight->Hot());
+  EXPECT_EQ(ShownPopups(), 0);
+  MoveOnto(OnBoard());
+  EXPECT_FALSE(MainForm->PowerHighlight->Hot());
+  EXPECT_FALSE(MainForm->DCINHighlight->Hot());
+}
+
+}  // namespace

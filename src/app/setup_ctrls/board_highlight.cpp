@@ -261,8 +261,22 @@ void TBoardHighlight::CMMouseLeave(TMessage& Message) {
     }
   }
   if (Message.WParam == 1) return;
-  for (auto& ref : LinkedOf(this)) {
+  auto linked = LinkedOf(this);
+  for (auto& ref : linked) {
     if (TBoardHighlight* h = ref.Get()) h->Perform(CM_MOUSELEAVE, 1, 0);
+  }
+  // NOTE: A group none of whose members has a popup (all with CreatePopup
+  // off) has no popup whose closing would clear it: it goes back to normal
+  // when the mouse leaves it.
+  bool anyPopup = FPopup != nullptr;
+  for (auto& ref : linked) {
+    if (TBoardHighlight* h = ref.Get(); h && h->FPopup) anyPopup = true;
+  }
+  if (!anyPopup) {
+    ClearHot();
+    for (auto& ref : linked) {
+      if (TBoardHighlight* h = ref.Get()) h->ClearHot();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The program's own classes as the layout loader knows them.
 
 #include "app/main_form.h"
+#include "app/setup_ctrls/three_jumper.h"
 #include "gui/layout_loader.h"
 
 namespace {
@@ -56,4 +57,20 @@ void RegisterAppClasses() {
   Prop<TRadioPanel>(P, "OnActivate", [](TRadioPanel* c, V v, R r) { c->OnActivate = r.AsEvent<TNotifyEvent>(v); });
   Prop<TRadioPanel>(P, "OnDeactivate", [](TRadioPanel* c, V v, R r) { c->OnDeactivate = r.AsEvent<TNotifyEvent>(v); });
   Prop<TRadioPanel>(P, "OnRadioChange", [](TRadioPanel* c, V v, R r) { c->OnRadioChange = r.AsEvent<TNotifyEvent>(v); });
+
+  reg.RegisterClass("TThreeJumper", "TGraphicControl", [](TComponent* o) { return new TThreeJumper(o); });
+  const std::string J = "TThreeJumper";
+  Prop<TThreeJumper>(J, "JumperState", [](TThreeJumper* c, V v, R r) {
+    c->SetJumperState(static_cast<TJumperState>(r.AsEnum(v, {"jsOpen", "jsLeft", "jsRight"})));
+  });
+  Prop<TThreeJumper>(J, "Orientation", [](TThreeJumper* c, V v, R r) {
+    c->SetOrientation(static_cast<TOrientationType>(r.AsEnum(v, {"otUp", "otDown", "otLeft", "otRight"})));
+  });
+  Prop<TThreeJumper>(J, "AllowOpen", [](TThreeJumper* c, V v, R r) { c->SetAllowOpen(r.AsBoolean(v)); });
+  Prop<TThreeJumper>(J, "BaseColor", [](TThreeJumper* c, V v, R r) { c->SetBaseColor(r.AsColor(v)); });
+  Prop<TThreeJumper>(J, "PinColor", [](TThreeJumper* c, V v, R r) { c->SetPinColor(r.AsColor(v)); });
+  Prop<TThreeJumper>(J, "JumperColor", [](TThreeJumper* c, V v, R r) { c->SetJumperColor(r.AsColor(v)); });
+  Prop<TThreeJumper>(J, "BorderStyle", [](TThreeJumper* c, V v, R r) {
+    c->SetBorderStyle(r.AsEnum(v, {"bsNone", "bsSingle"}) == 0 ? bsNone : bsSingle);
+  });
 }

@@ -18,6 +18,12 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("Exit2Click", TNotifyEvent([this](TObject* s) { Exit2Click(s); }));
   RegisterMethod("Howtousethisprogram1Click", TNotifyEvent([this](TObject* s) { Howtousethisprogram1Click(s); }));
   RegisterMethod("TechnicalSupport1Click", TNotifyEvent([this](TObject* s) { TechnicalSupport1Click(s); }));
+  RegisterMethod("PullJumperClick", TNotifyEvent([this](TObject* s) { PullJumperClick(s); }));
+  RegisterMethod("PullRadioClick", TNotifyEvent([this](TObject* s) { PullRadioClick(s); }));
+  RegisterMethod("BusPowerJumperClick", TNotifyEvent([this](TObject* s) { BusPowerJumperClick(s); }));
+  RegisterMethod("BusPowerRadioClick", TNotifyEvent([this](TObject* s) { BusPowerRadioClick(s); }));
+  RegisterMethod("VCCJumperClick", TNotifyEvent([this](TObject* s) { VCCJumperClick(s); }));
+  RegisterMethod("VCC5RadioClick", TNotifyEvent([this](TObject* s) { VCC5RadioClick(s); }));
 
   auto text = FindResource("main_form.layout");
   if (text.empty()) throw EComponentError("The main window's layout is missing from the program");
@@ -34,11 +40,13 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(VCCHighlight, "VCCHighlight");
   Bind(PowerPanel, "PowerPanel");
   Bind(Image1, "Image1");
+  Bind(BusPowerJumper, "BusPowerJumper");
   Bind(Label1, "Label1");
   Bind(Label2, "Label2");
   Bind(ExtPowerRadio, "ExtPowerRadio");
   Bind(BusPowerRadio, "BusPowerRadio");
   Bind(PullPanel, "PullPanel");
+  Bind(PullJumper, "PullJumper");
   Bind(Label13, "Label13");
   Bind(Label14, "Label14");
   Bind(Label4, "Label4");
@@ -50,6 +58,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(LEDPanel, "LEDPanel");
   Bind(VCCPanel, "VCCPanel");
   Bind(Label3, "Label3");
+  Bind(VCCJumper, "VCCJumper");
   Bind(Label5, "Label5");
   Bind(Label6, "Label6");
   Bind(VCC5Radio, "VCC5Radio");
@@ -80,3 +89,46 @@ void TMainForm::Howtousethisprogram1Click(TObject*) {
 void TMainForm::TechnicalSupport1Click(TObject*) {
   // As above, for the technical-support window.
 }
+
+// ---- Jumper drawings and option buttons -----------------------------------------
+// A jumper click has already moved the shunt: check the button of the new
+// position, whose own handler then sets the jumper's final state. A button
+// click moves the shunt; setting it from code fires nothing further.
+
+void TMainForm::PullJumperClick(TObject*) {
+  switch (PullJumper->JumperState()) {
+    case jsOpen:
+      PullNoRadio->SetChecked(true);
+      break;
+    case jsLeft:
+      PullUpRadio->SetChecked(true);
+      break;
+    case jsRight:
+      PullDownRadio->SetChecked(true);
+      break;
+  }
+}
+
+void TMainForm::PullRadioClick(TObject*) {
+  if (PullUpRadio->Checked()) PullJumper->SetJumperState(jsLeft);
+  else if (PullDownRadio->Checked()) PullJumper->SetJumperState(jsRight);
+  else PullJumper->SetJumperState(jsOpen);
+}
+
+void TMainForm::BusPowerJumperClick(TObject*) {
+  if (BusPowerJumper->JumperState() == jsRight) BusPowerRadio->SetChecked(true);
+  else ExtPowerRadio->SetChecked(true);
+}
+
+void TMainForm::BusPowerRadioClick(TObject*) {
+  // NOTE: The open position has no button of its own: external power shows
+  // the shunt on the left, so the drawing never rests open.
+  BusPowerJumper->SetJumperState(BusPowerRadio->Checked() ? jsRight : jsLeft);
+}
+
+void TMainForm::VCCJumperClick(TObject*) {
+  if (VCCJumper->JumperState() == jsLeft) VCC3Radio->SetChecked(true);
+  else VCC5Radio->SetChecked(true);
+}
+
+void TMainForm::VCC5RadioClick(TObject*) { VCCJumper->SetJumperState(VCC3Radio->Checked() ? jsLeft : jsRight); }

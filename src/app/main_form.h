@@ -6,6 +6,7 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/radio_panel.h"
+#include "app/setup_ctrls/three_jumper.h"
 #include "gui/form.h"
 #include "gui/image.h"
 #include "gui/label.h"
@@ -27,11 +28,13 @@ class TMainForm : public TForm {
   TBoardHighlight* VCCHighlight = nullptr;
   TRadioPanel* PowerPanel = nullptr;
   TImage* Image1 = nullptr;
+  TThreeJumper* BusPowerJumper = nullptr;
   TLabel* Label1 = nullptr;
   TLabel* Label2 = nullptr;
   TRadioButton* ExtPowerRadio = nullptr;
   TRadioButton* BusPowerRadio = nullptr;
   TRadioPanel* PullPanel = nullptr;
+  TThreeJumper* PullJumper = nullptr;
   TLabel* Label13 = nullptr;
   TLabel* Label14 = nullptr;
   TLabel* Label4 = nullptr;
@@ -43,6 +46,7 @@ class TMainForm : public TForm {
   TRadioPanel* LEDPanel = nullptr;
   TRadioPanel* VCCPanel = nullptr;
   TLabel* Label3 = nullptr;
+  TThreeJumper* VCCJumper = nullptr;
   TLabel* Label5 = nullptr;
   TLabel* Label6 = nullptr;
   TRadioButton* VCC5Radio = nullptr;
@@ -58,6 +62,14 @@ class TMainForm : public TForm {
   void Exit2Click(TObject* Sender);
   void Howtousethisprogram1Click(TObject* Sender);
   void TechnicalSupport1Click(TObject* Sender);
+
+  // Each jumper drawing and its option buttons show the same setting.
+  void PullJumperClick(TObject* Sender);
+  void PullRadioClick(TObject* Sender);
+  void BusPowerJumperClick(TObject* Sender);
+  void BusPowerRadioClick(TObject* Sender);
+  void VCCJumperClick(TObject* Sender);
+  void VCC5RadioClick(TObject* Sender);
 
  private:
   template <class T>

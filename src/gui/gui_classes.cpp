@@ -26,24 +26,7 @@ const std::vector<std::string> kAlignment = {"taLeftJustify", "taRightJustify", 
 const std::vector<std::string> kBevel = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
 const std::vector<std::string> kFontStyle = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
-TColor ColorValue(V v, R r) {
-  static const std::vector<std::pair<std::string, TColor>> names = {
-      {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
-      {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
-      {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
-      {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
-      {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText},
-      {"clBtnText", clBtnText}, {"clBtnShadow", clBtnShadow}, {"clHighlight", clHighlight},
-      {"clHighlightText", clHighlightText}, {"clMenu", clMenu}, {"clMenuText", clMenuText},
-      {"clInfoBk", clInfoBk}, {"clInfoText", clInfoText}, {"clGrayText", clGrayText}};
-  if (v.Kind == TLayoutValue::vkInteger) return static_cast<TColor>(v.Int);
-  if (v.Kind == TLayoutValue::vkIdent) {
-    for (auto& [n, c] : names) {
-      if (SameText(n, v.Text)) return c;
-    }
-  }
-  r.Fail(v, "expected a colour");
-}
+TColor ColorValue(V v, R r) { return r.AsColor(v); }
 
 void FontProps(const std::string& cls) {
   Prop<TControl>(cls, "Font.Name", [](TControl* c, V v, R r) { c->Font().SetName(r.AsString(v)); });

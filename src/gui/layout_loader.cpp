@@ -259,6 +259,25 @@ unsigned TLayoutReader::AsSet(const TLayoutValue& v, const std::vector<std::stri
   return bits;
 }
 
+TColor TLayoutReader::AsColor(const TLayoutValue& v) const {
+  static const std::vector<std::pair<std::string, TColor>> names = {
+      {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
+      {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+      {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
+      {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
+      {"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText},
+      {"clBtnText", clBtnText}, {"clBtnShadow", clBtnShadow}, {"clHighlight", clHighlight},
+      {"clHighlightText", clHighlightText}, {"clMenu", clMenu}, {"clMenuText", clMenuText},
+      {"clInfoBk", clInfoBk}, {"clInfoText", clInfoText}, {"clGrayText", clGrayText}};
+  if (v.Kind == TLayoutValue::vkInteger) return static_cast<TColor>(v.Int);
+  if (v.Kind == TLayoutValue::vkIdent) {
+    for (auto& [n, c] : names) {
+      if (SameText(n, v.Text)) return c;
+    }
+  }
+  Fail(v, "expected a colour");
+}
+
 std::span<const std::uint8_t> TLayoutReader::AsResource(const TLayoutValue& v) const {
   if (v.Kind != TLayoutValue::vkResource) Fail(v, "expected resource \"name\"");
   auto r = FindResource(v.Text);

@@ -92,6 +92,8 @@ class TLayoutReader {
   std::vector<std::string> AsStrings(const TLayoutValue& v) const;
   int AsEnum(const TLayoutValue& v, const std::vector<std::string>& Names) const;
   unsigned AsSet(const TLayoutValue& v, const std::vector<std::string>& Names) const;
+  // A number (0x00BBGGRR) or a colour name such as clBtnFace.
+  TColor AsColor(const TLayoutValue& v) const;
   // The bytes of a resource the value names.
   std::span<const std::uint8_t> AsResource(const TLayoutValue& v) const;
   // Resolves a component name after the whole layout has been read.

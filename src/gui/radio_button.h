@@ -17,9 +17,10 @@ class TRadioButton : public TWinControl {
 
   void PaintWindow(TCanvas& Canvas) override;
   void WndProc(TMessage& Message) override;
+  // A click checks the button (see SetChecked).
+  void Click() override;
 
  protected:
-  void Click() override;
   void KeyDown(int& Key, TShiftState Shift) override;
 
  private:

@@ -10,14 +10,6 @@ namespace {
 
 constexpr int kBorder = 2;          // the sunken edge of a single border
 constexpr int kTextMargin = 2;      // between the edge (or the bar) and the text
-constexpr int kScrollBarWidth = 16;
-constexpr int kMinThumb = 8;
-constexpr int kWheelLines = 3;      // lines per notch of the wheel
-constexpr int kWheelNotch = 120;
-constexpr std::uintptr_t kRepeatTimer = 1;
-// A held arrow or track waits, then repeats, as the desktop's scroll bars do.
-constexpr unsigned kRepeatDelay = 400;
-constexpr unsigned kRepeatRate = 50;
 
 int Utf8Length(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -77,89 +69,7 @@ std::string EncodeUtf8(char32_t c) {
   return s;
 }
 
-// --- drawing: stateless routines fed by the memo's state ---
-
-void RaisedFace(TCanvas& c, TRect r) {
-  c.Brush().SetStyle(bsSolid);
-  c.Brush().SetColor(clBtnFace);
-  c.FillRect(r);
-  Frame3D(c, r, cl3DLight, cl3DDkShadow, 1);
-  Frame3D(c, r, clBtnHighlight, clBtnShadow, 1);
-}
-
-// A filled triangle pointing up or down, its rows centred in r.
-void ArrowGlyph(TCanvas& c, const TRect& r, bool up, TColor color) {
-  int rows = std::max(1, std::min(r.Width(), r.Height()) / 4);
-  int cx = r.Left + (r.Width() - 1) / 2;
-  int top = r.Top + (r.Height() - rows) / 2;
-  c.Pen().SetColor(color);
-  for (int k = 0; k < rows; ++k) {
-    int half = up ? k : rows - 1 - k;
-    c.MoveTo(cx - half, top + k);
-    c.LineTo(cx + half + 1, top + k);
-  }
-}
-
-void ArrowButton(TCanvas& c, const TRect& r, bool up, bool pressed, bool enabled) {
-  if (r.IsEmpty()) return;
-  TRect glyph = r;
-  if (pressed) {
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(clBtnFace);
-    c.FillRect(r);
-    TRect f = r;
-    Frame3D(c, f, clBtnShadow, clBtnShadow, 1);
-    glyph = r.Offset(1, 1);
-  } else {
-    RaisedFace(c, r);
-  }
-  if (enabled) {
-    ArrowGlyph(c, glyph, up, clBtnText);
-  } else {
-    ArrowGlyph(c, glyph.Offset(1, 1), up, clBtnHighlight);
-    ArrowGlyph(c, glyph, up, clBtnShadow);
-  }
-}
-
-// Pressed: which part is held down (0 none, 1 up arrow, 2 down arrow, 3 the
-// track above the thumb, 4 the track below it).
-void VerticalScrollBar(TCanvas& c, const TScrollBarLayout& L, int pressed) {
-  c.Pen().SetStyle(psSolid);
-  c.Pen().SetWidth(1);
-  c.Brush().SetStyle(bsSolid);
-  c.Brush().SetColor(clScrollBar);
-  c.FillRect(L.Track);
-  if (!L.Thumb.IsEmpty() && (pressed == 3 || pressed == 4)) {
-    c.Brush().SetColor(cl3DDkShadow);
-    c.FillRect(pressed == 3 ? Rect(L.Track.Left, L.Track.Top, L.Track.Right, L.Thumb.Top)
-                            : Rect(L.Track.Left, L.Thumb.Bottom, L.Track.Right, L.Track.Bottom));
-  }
-  ArrowButton(c, L.UpArrow, true, pressed == 1, L.Enabled);
-  ArrowButton(c, L.DownArrow, false, pressed == 2, L.Enabled);
-  if (!L.Thumb.IsEmpty()) RaisedFace(c, L.Thumb);
-}
-
 }  // namespace
-
-TScrollBarLayout LayOutVerticalScrollBar(const TRect& Bar, int Pos, int Max, int Page) {
-  TScrollBarLayout L;
-  L.Bar = Bar;
-  int arrow = std::min(Bar.Width(), Bar.Height() / 2);
-  L.UpArrow = Rect(Bar.Left, Bar.Top, Bar.Right, Bar.Top + arrow);
-  L.DownArrow = Rect(Bar.Left, Bar.Bottom - arrow, Bar.Right, Bar.Bottom);
-  L.Track = Rect(Bar.Left, Bar.Top + arrow, Bar.Right, Bar.Bottom - arrow);
-  L.Enabled = Max > 0;
-  int track = L.Track.Height();
-  if (!L.Enabled || track < kMinThumb) return L;
-  Page = std::max(1, Page);
-  Pos = std::clamp(Pos, 0, Max);
-  // The thumb is to the track what the visible lines are to all lines.
-  int len = std::clamp(static_cast<int>(static_cast<long long>(track) * Page / (Max + Page)), kMinThumb, track);
-  int room = track - len;
-  int top = L.Track.Top + static_cast<int>((static_cast<long long>(room) * Pos + Max / 2) / Max);
-  L.Thumb = Rect(Bar.Left, top, Bar.Right, top + len);
-  return L;
-}
 
 TMemo::TMemo(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 185, 89);
@@ -245,13 +155,13 @@ TRect TMemo::ScrollBarRect() const {
   TRect r = ClientRect();
   if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
   if (r.IsEmpty()) return {};
-  return Rect(std::max(r.Left, r.Right - kScrollBarWidth), r.Top, r.Right, r.Bottom);
+  return Rect(std::max(r.Left, r.Right - ScrollBarWidth), r.Top, r.Right, r.Bottom);
 }
 
 TRect TMemo::TextArea() const {
   TRect r = ClientRect();
   if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (HasVerticalBar()) r.Right -= kScrollBarWidth;
+  if (HasVerticalBar()) r.Right -= ScrollBarWidth;
   r.Left += kTextMargin;
   r.Right -= kTextMargin;
   r.Right = std::max(r.Right, r.Left);
@@ -363,11 +273,7 @@ void TMemo::SetTopLine(int Value) {
 
 void TMemo::ScrollBy(int Lines) { SetTopLine(TopLine() + Lines); }
 
-TScrollBarLayout TMemo::ScrollBarLayout() {
-  TRect bar = ScrollBarRect();
-  if (bar.IsEmpty()) return {};
-  return LayOutVerticalScrollBar(bar, TopLine(), MaxTopLine(), std::max(1, VisibleLineCount()));
-}
+TScrollBarLayout TMemo::ScrollBarLayout() { return FBar.Layout(); }
 
 void TMemo::Paint() {
   TCanvas& c = *Canvas();
@@ -392,127 +298,33 @@ void TMemo::Paint() {
     // The last line may show only in part.
     c.TextRect(Rect(area.Left, y, area.Right, std::min(y + lh, area.Bottom)), x, y, line.Text);
   }
-  if (HasVerticalBar() && !ScrollBarRect().IsEmpty()) {
-    int pressed = 0;
-    if (FPressedInside) {
-      switch (FPressedPart) {
-        case bpUpArrow: pressed = 1; break;
-        case bpDownArrow: pressed = 2; break;
-        case bpPageUp: pressed = 3; break;
-        case bpPageDown: pressed = 4; break;
-        default: break;
-      }
-    }
-    VerticalScrollBar(c, ScrollBarLayout(), pressed);
-  }
-}
-
-TMemo::TBarPart TMemo::PartAt(int X, int Y) {
-  TScrollBarLayout L = ScrollBarLayout();
-  TPoint p{X, Y};
-  if (!L.Enabled || !L.Bar.Contains(p)) return bpNone;
-  if (L.UpArrow.Contains(p)) return bpUpArrow;
-  if (L.DownArrow.Contains(p)) return bpDownArrow;
-  if (L.Thumb.IsEmpty()) return bpNone;
-  if (L.Thumb.Contains(p)) return bpThumb;
-  return Y < L.Thumb.Top ? bpPageUp : bpPageDown;
-}
-
-bool TMemo::StepPressedPart() {
-  // A held track pages only until the thumb reaches the pointer.
-  FPressedInside = PartAt(FLastMouse.X, FLastMouse.Y) == FPressedPart;
-  if (!FPressedInside) return false;
-  int before = TopLine();
-  int page = std::max(1, VisibleLineCount());
-  switch (FPressedPart) {
-    case bpUpArrow: ScrollBy(-1); break;
-    case bpDownArrow: ScrollBy(1); break;
-    case bpPageUp: ScrollBy(-page); break;
-    case bpPageDown: ScrollBy(page); break;
-    default: break;
-  }
-  FPressedInside = PartAt(FLastMouse.X, FLastMouse.Y) == FPressedPart;
-  return TopLine() != before;
-}
-
-void TMemo::StopRepeat() {
-  if (FRepeating) KillTimer(Handle(), kRepeatTimer);
-  FRepeating = false;
+  FBar.Paint(c);
 }
 
 void TMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) {
-    FLastMouse = {X, Y};
-    TBarPart part = PartAt(X, Y);
-    if (part == bpThumb) {
-      FPressedPart = part;
-      FDragOffset = Y - ScrollBarLayout().Thumb.Top;
-    } else if (part != bpNone) {
-      FPressedPart = part;
-      StepPressedPart();
-      // Without a timer the bar still steps once a click.
-      FRepeating = SetTimer(Handle(), kRepeatTimer, kRepeatDelay);
-      Invalidate();
-    }
-  }
+  if (Button == mbLeft) FBar.MouseDown(X, Y);
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
 void TMemo::MouseMove(TShiftState Shift, int X, int Y) {
-  FLastMouse = {X, Y};
-  if (FPressedPart == bpThumb) {
-    TScrollBarLayout L = ScrollBarLayout();
-    int room = L.Track.Height() - L.Thumb.Height();
-    int max = MaxTopLine();
-    if (room > 0 && max > 0) {
-      int offset = std::clamp(Y - FDragOffset - L.Track.Top, 0, room);
-      SetTopLine(static_cast<int>((static_cast<long long>(offset) * max + room / 2) / room));
-    }
-  } else if (FPressedPart != bpNone) {
-    bool inside = PartAt(X, Y) == FPressedPart;
-    if (inside != FPressedInside) {
-      FPressedInside = inside;
-      Invalidate();
-    }
-  }
+  FBar.MouseMove(X, Y);
   TCustomControl::MouseMove(Shift, X, Y);
 }
 
 void TMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft && FPressedPart != bpNone) {
-    FPressedPart = bpNone;
-    FPressedInside = false;
-    StopRepeat();
-    Invalidate();
-  }
+  if (Button == mbLeft) FBar.MouseUp();
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TMemo::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_MOUSEWHEEL: {
-      // The delta sits in the high word, in multiples of a notch; partial
-      // notches add up.
-      auto delta = static_cast<std::int16_t>((Message.WParam >> 16) & 0xFFFF);
-      FWheelRest += delta;
-      int notches = FWheelRest / kWheelNotch;
-      FWheelRest -= notches * kWheelNotch;
-      ScrollBy(-notches * kWheelLines);
+    case WM_MOUSEWHEEL:
+      // The delta sits in the high word, in multiples of a notch.
+      FBar.Wheel(static_cast<std::int16_t>((Message.WParam >> 16) & 0xFFFF));
       Message.Result = 1;
       return;
-    }
     case WM_TIMER:
-      if (Message.WParam == kRepeatTimer) {
-        if (FPressedPart == bpNone || FPressedPart == bpThumb) {
-          StopRepeat();
-        } else {
-          bool wasInside = FPressedInside;
-          StepPressedPart();
-          if (wasInside != FPressedInside) Invalidate();
-          SetTimer(Handle(), kRepeatTimer, kRepeatRate);
-        }
-        return;
-      }
+      if (FBar.Timer(Message.WParam)) return;
       break;
     default:
       break;
@@ -522,16 +334,11 @@ void TMemo::WndProc(TMessage& Message) {
 
 void TMemo::KeyDown(int& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
-  int page = std::max(1, VisibleLineCount());
+  if (FBar.KeyDown(Key)) {
+    Key = 0;
+    return;
+  }
   switch (Key) {
-    case platform::kUp: ScrollBy(-1); break;
-    case platform::kDown: ScrollBy(1); break;
-    case platform::kPageUp: ScrollBy(-page); break;
-    case platform::kPageDown: ScrollBy(page); break;
-    // NOTE: there is no caret, so Home and End go to the ends of the text
-    // with or without Ctrl.
-    case platform::kHome: SetTopLine(0); break;
-    case platform::kEnd: SetTopLine(MaxTopLine()); break;
     case platform::kReturn:
       // A read-only memo leaves Enter to the form (its default button).
       if (ReadOnly) return;

@@ -4,28 +4,16 @@
 // from the top line down. A vertical scroll bar on the right scrolls by line,
 // by page and by dragging its thumb; the wheel and the keys scroll too.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui/custom_panel.h"
 #include "gui/form.h"
+#include "gui/scroll_bar.h"
 #include "gui/string_list.h"
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
-// The vertical scroll bar's parts, in client coordinates of its control.
-struct TScrollBarLayout {
-  TRect Bar, UpArrow, DownArrow, Track;
-  // Empty when the bar is disabled (everything fits) or too short for a thumb.
-  TRect Thumb;
-  bool Enabled = false;
-};
-
-// Where the parts of a vertical scroll bar lie in Bar for a position Pos in
-// 0..Max, Page positions being visible at once.
-TScrollBarLayout LayOutVerticalScrollBar(const TRect& Bar, int Pos, int Max, int Page);
-
-class TMemo : public TCustomControl {
+class TMemo : public TCustomControl, private TScrollBarHost {
  public:
   explicit TMemo(TComponent* AOwner);
   ~TMemo() override;
@@ -65,7 +53,7 @@ class TMemo : public TCustomControl {
   // Client rectangles: the text area and the vertical scroll bar (empty
   // without one).
   TRect TextArea() const;
-  TRect ScrollBarRect() const;
+  TRect ScrollBarRect() const override;
   TScrollBarLayout ScrollBarLayout();
 
   void WndProc(TMessage& Message) override;
@@ -80,7 +68,6 @@ class TMemo : public TCustomControl {
   void FontChanged() override;
 
  private:
-  enum TBarPart { bpNone, bpUpArrow, bpDownArrow, bpPageUp, bpPageDown, bpThumb };
   struct TWrappedLine {
     std::string Text;
     int Width = 0;
@@ -93,10 +80,13 @@ class TMemo : public TCustomControl {
   bool HasVerticalBar() const { return FScrollBars == ssVertical || FScrollBars == ssBoth; }
   int MaxTopLine();
   void ScrollBy(int Lines);
-  TBarPart PartAt(int X, int Y);
-  // One step of the pressed part; false when the part has nothing left to do.
-  bool StepPressedPart();
-  void StopRepeat();
+  // What the scroll bar asks: positions are wrapped lines.
+  int ScrollPos() override { return TopLine(); }
+  int ScrollMax() override { return MaxTopLine(); }
+  int ScrollPage() override { return std::max(1, VisibleLineCount()); }
+  void ScrollLines(int Delta) override { ScrollBy(Delta); }
+  void ScrollPages(int Delta) override { ScrollBy(Delta * ScrollPage()); }
+  void ScrollTo(int Pos) override { SetTopLine(Pos); }
   void TypeText(const std::string& Utf8);
 
   TStringList FLines;
@@ -112,10 +102,5 @@ class TMemo : public TCustomControl {
   int FLayoutPasses = 0;
   mutable int FLineHeight = 0;  // 0: not measured since the font changed
 
-  TBarPart FPressedPart = bpNone;
-  bool FPressedInside = false;
-  int FDragOffset = 0;
-  TPoint FLastMouse;
-  bool FRepeating = false;
-  int FWheelRest = 0;
+  TVerticalScrollBar FBar{*this, *this};
 };

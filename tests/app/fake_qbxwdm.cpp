@@ -1,6 +1,7 @@
 // A stand-in for the card maker's driver library, built as QBXWDM.dll for the
 // driver binding tests. It exports the 33 entry points with the binding's
 // signatures. GetNumCards reports FAKE_QBXWDM_CARDS cards; the rest do nothing.
+// With FAKE_QBXWDM_UNRESOLVED it depends on a function that nothing provides.
 //
 // To build a library that lacks an entry point, the build defines that name
 // as another one (e.g. WDGStop=WDGStop_left_out): the function then goes out
@@ -15,11 +16,20 @@
 #define FAKE_QBXWDM_CARDS 3
 #endif
 
+#ifdef FAKE_QBXWDM_UNRESOLVED
+// A library that needs a function no other library provides: it cannot be
+// loaded with all its references resolved.
+extern "C" std::int32_t FakeQbxwdmHelperNobodyProvides();
+#define FAKE_CARD_COUNT FakeQbxwdmHelperNobodyProvides()
+#else
+#define FAKE_CARD_COUNT FAKE_QBXWDM_CARDS
+#endif
+
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
 using std::int32_t, std::uint8_t, std::uint16_t, std::uint32_t;
 
-FAKE_EXPORT int32_t GetNumCards() { return FAKE_QBXWDM_CARDS; }
+FAKE_EXPORT int32_t GetNumCards() { return FAKE_CARD_COUNT; }
 FAKE_EXPORT int32_t QueryCardInfo(int32_t, uint32_t*, uint32_t*) { return 0; }
 FAKE_EXPORT uint32_t QueryBARBase(int32_t, int32_t) { return 0; }
 FAKE_EXPORT int32_t WaitForIRQ(int32_t, uint32_t) { return 0; }

@@ -345,9 +345,15 @@ void TBoardHighlight::OpenPopup() {
     return;
   }
   // A linked highlight's popup, found by caption and tag among all windows.
+  // NOTE: Titles that differ only in their ampersands ("&Jumper", "Jumper")
+  // give the same caption without being linked; such a window belongs to
+  // another highlight, and this one makes its own.
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
-    if (f->Caption() == FPopupCaption && f->Tag == static_cast<std::intptr_t>(FHighlightType)) return;
+    auto* other = dynamic_cast<TPopupForm*>(f);
+    if (f->Caption() == FPopupCaption && f->Tag == static_cast<std::intptr_t>(FHighlightType) && other &&
+        IsLinkedTo(other->FHighlight))
+      return;
   }
   auto* popup = new TPopupForm(this);
   FPopup = popup;
@@ -619,8 +625,12 @@ void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TStep Dir) {
         if (m->Items(k)->OnClick) break;
       }
       TWeakRef<TMenuItem> target(m->Items(k));
+      TWeakRef<TBoardHighlight> self(H);
       if (Popup) Popup->Close();
       if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
+      // The own item may be the layout's, without a handler: the popup opens
+      // again all the same, as in a category of one item.
+      else if (k == j && self) H->MenuItemClick(H);
       return;
     }
   }

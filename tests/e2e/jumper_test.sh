@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# End-to-end test of a jumper drawing and its option buttons, and of the
+# generated menus from the keyboard: the real program under Xvfb and openbox.
+#   - resting the mouse on the pull-up circle opens its popup;
+#   - three clicks on the jumper drawing on the screen cycle the shunt through
+#     its positions, and after each the checked option button agrees with the
+#     shunt the screenshot shows;
+#   - Alt+S then V chooses "&VCC Level" from the "&Settings" menu and its
+#     popup opens;
+#   - Alt+F then E still ends the program with exit code 0.
+# Usage: jumper_test.sh PATH_TO_SETTINGS   (any working directory)
+
+set -u
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+. "$HERE/lib.sh"
+
+if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 PATH_TO_SETTINGS (an executable)" >&2
+  exit 2
+fi
+PROGRAM=$(realpath "$1")
+
+PROG_PID=""
+cleanup() {
+  if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2>/dev/null; then
+    kill -9 "$PROG_PID" 2>/dev/null
+    wait "$PROG_PID" 2>/dev/null
+  fi
+  e2e_stop_display
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+e2e_start_display 1280x800x24 || exit 1
+WORK=$E2E_TMP
+
+(cd "$WORK" && exec env -u SDL_VIDEODRIVER "$PROGRAM") >"$WORK/run.log" 2>&1 &
+PROG_PID=$!
+WIN=$(e2e_wait_window_of "$PROG_PID" '^Setup$' 20)
+if [ -z "$WIN" ]; then
+  e2e_check FAIL 'the "Setup" window maps' "program output: $(cat "$WORK/run.log")"
+  e2e_summary
+  exit 1
+fi
+sleep 1.5
+
+# Where the photograph is: centred on the window's outer size; its top is the
+# first non-white row of the column through its middle.
+read -r CX CY CW CH < <(e2e_client_geometry "$WIN")
+read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
+PX=$((CX + (CW + FL + FR - 600) / 2))
+MIDX=$((PX + 300))
+e2e_screenshot "$WORK/start.png"
+PY=$(convert "$WORK/start.png" -crop "1x$((CH))+$MIDX+$((CY + 22))" +repage -depth 8 gray:- | od -An -v -tu1 |
+  awk -v y0=$((CY + 22)) '{for (i = 1; i <= NF; i++) { if ($i < 200) { print y0 + n; exit } n++ }}')
+if [ -z "$PY" ]; then
+  e2e_check FAIL "the photograph is on the screen"
+  e2e_summary
+  exit 1
+fi
+
+# Rest the mouse on the pull-up circle (photograph 272..529 x 0..49).
+POP=""
+for nudge in 0 1 2; do
+  xdotool mousemove $((PX + 400 + nudge)) $((PY + 24))
+  POP=$(e2e_wait_window '^Pull-Up Configuration$' 3) && break
+done
+if [ -z "$POP" ]; then
+  e2e_check FAIL "resting on the pull-up circle opens its popup"
+  e2e_summary
+  exit 1
+fi
+e2e_check PASS "resting on the pull-up circle opens its popup"
+sleep 0.3
+read -r QX QY QW QH < <(e2e_client_geometry "$POP")
+
+# In the popup's client area: the jumper drawing at 67,23 (43 x 18) and the
+# option buttons "Pulled Up", "Pulled Down", "Floating" at 48,72/88/104, each
+# with its round mark 13 pixels wide at the left.
+JX=$((QX + 67)); JY=$((QY + 23))
+# Moving into the popup pins it; the clicks then work on the drawing.
+xdotool mousemove $((JX + 21)) $((JY + 9))
+sleep 0.3
+
+# The shunt is the drawing's dark red: which side of the drawing it covers,
+# by the middle of its pixels (it spans two of the three pins).
+shunt_side() {
+  local shot=$1
+  convert "$shot" -crop "43x18+$JX+$JY" +repage -depth 8 rgb:- | od -An -v -tu1 |
+    awk '{for (i = 1; i <= NF; i++) v[n++] = $i}
+      END {
+        count = 0; sum = 0
+        for (p = 0; p < n / 3; p++) {
+          r = v[p * 3]; g = v[p * 3 + 1]; b = v[p * 3 + 2]
+          if (r > 100 && g < 40 && b < 40) { count++; sum += p % 43 }
+        }
+        if (count < 20) print "none"; else if (sum / count < 20) print "left"; else if (sum / count > 22) print "right"
+        else print "middle"
+      }'
+}
+# Which option button carries the dark dot in its mark.
+checked_button() {
+  local shot=$1 i hex
+  for i in 0 1 2; do
+    hex=$(convert "$shot" -format "%[hex:p{$((QX + 48 + 6)),$((QY + 72 + 16 * i + 8))}]" info:)
+    if [ $((16#${hex:0:2})) -lt 80 ]; then
+      echo "$i"
+      return
+    fi
+  done
+  echo none
+}
+
+NAMES=("Pulled Up" "Pulled Down" "Floating")
+# From "Pulled Up" (shunt on the right under PU, the drawing turned half a
+# turn): Pulled Down with the shunt on the left, Floating with no shunt, and
+# Pulled Up again.
+EXPECT=("left 1" "none 2" "right 0")
+for step in 0 1 2; do
+  xdotool click 1
+  sleep 0.4
+  e2e_screenshot "$WORK/step$step.png"
+  got="$(shunt_side "$WORK/step$step.png") $(checked_button "$WORK/step$step.png")"
+  want=${EXPECT[$step]}
+  if [ "$got" = "$want" ]; then
+    e2e_check PASS "click $((step + 1)) on the drawing: shunt and \"${NAMES[${want#* }]}\" agree" "$got"
+  else
+    e2e_check FAIL "click $((step + 1)) on the drawing: shunt and button" "got $got, want $want"
+  fi
+done
+
+# The Settings menu from the keyboard.
+xdotool windowactivate --sync "$WIN" 2>/dev/null
+sleep 0.2
+xdotool key --clearmodifiers alt+s
+sleep 0.3
+xdotool key v
+VCC=$(e2e_wait_window '^VCC Level$' 5)
+if [ -n "$VCC" ]; then
+  e2e_check PASS "Alt+S, V opens the \"VCC Level\" popup"
+else
+  e2e_check FAIL "Alt+S, V opens the \"VCC Level\" popup"
+fi
+
+xdotool windowactivate --sync "$WIN" 2>/dev/null
+sleep 0.2
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key e
+e2e_wait_exit "$PROG_PID" 10
+if [ "$E2E_EXIT_CODE" = 0 ]; then
+  e2e_check PASS "Alt+F, E ends the program with exit code 0"
+else
+  e2e_check FAIL "Alt+F, E ends the program with exit code 0" "exit: $E2E_EXIT_CODE"
+fi
+PROG_PID=""
+[ -n "${E2E_KEEP:-}" ] && cp "$WORK"/step*.png "$E2E_KEEP"/
+e2e_summary

@@ -1,6 +1,7 @@
 // The program's own classes as the layout loader knows them.
 
 #include "app/main_form.h"
+#include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/layout_loader.h"
 
@@ -73,4 +74,25 @@ void RegisterAppClasses() {
   Prop<TThreeJumper>(J, "BorderStyle", [](TThreeJumper* c, V v, R r) {
     c->SetBorderStyle(r.AsEnum(v, {"bsNone", "bsSingle"}) == 0 ? bsNone : bsSingle);
   });
+
+  reg.RegisterClass("TSetupSupporter", "TComponent", [](TComponent* o) { return new TSetupSupporter(o); });
+  const std::string S = "TSetupSupporter";
+  Prop<TSetupSupporter>(S, "CompanyName", [](TSetupSupporter* c, V v, R r) { c->CompanyName = r.AsString(v); });
+  Prop<TSetupSupporter>(S, "CardNameA", [](TSetupSupporter* c, V v, R r) { c->CardNameA = r.AsString(v); });
+  Prop<TSetupSupporter>(S, "CardNameB", [](TSetupSupporter* c, V v, R r) { c->CardNameB = r.AsString(v); });
+  Prop<TSetupSupporter>(S, "UseCardNameB", [](TSetupSupporter* c, V v, R r) { c->UseCardNameB = r.AsBoolean(v); });
+  Prop<TSetupSupporter>(S, "CallHow", [](TSetupSupporter* c, V v, R r) { c->CallHow = r.AsString(v); });
+  Prop<TSetupSupporter>(S, "MultiPort", [](TSetupSupporter* c, V v, R r) { c->MultiPort = r.AsBoolean(v); });
+  Prop<TSetupSupporter>(S, "Channels", [](TSetupSupporter* c, V v, R r) {
+    int n = r.AsInteger(v);
+    if (n < 0 || n > 255) r.Fail(v, "Channels is a number from 0 to 255");
+    c->Channels = static_cast<std::uint8_t>(n);
+  });
+  Prop<TSetupSupporter>(S, "ChangeButtons", [](TSetupSupporter* c, V v, R r) { c->ChangeButtons = r.AsBoolean(v); });
+  Prop<TSetupSupporter>(S, "bSeries", [](TSetupSupporter* c, V v, R r) { c->bSeries = r.AsBoolean(v); });
+  Prop<TSetupSupporter>(S, "OnBeginCalib", [](TSetupSupporter* c, V v, R r) { c->SetOnBeginCalib(r.AsEvent<TNotifyEvent>(v)); });
+  Prop<TSetupSupporter>(S, "OnStartButtonClick", [](TSetupSupporter* c, V v, R r) { c->OnStartButtonClick = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TSetupSupporter>(S, "OnStopButtonClick", [](TSetupSupporter* c, V v, R r) { c->OnStopButtonClick = r.AsEvent<TNotifyEvent>(v); });
+  Prop<TSetupSupporter>(S, "OnGetCardString", [](TSetupSupporter* c, V v, R r) { c->OnGetCardString = r.AsEvent<TPCIEvent>(v); });
+  Prop<TSetupSupporter>(S, "OnGetCalibString", [](TSetupSupporter* c, V v, R r) { c->OnGetCalibString = r.AsEvent<TCalibEvent>(v); });
 }

@@ -1,5 +1,8 @@
 #include "app/main_form.h"
 
+#include "app/setup_ctrls/help_form.h"
+#include "app/setup_ctrls/tech_form.h"
+
 #include "gui/application.h"
 #include "gui/layout_loader.h"
 #include "gui/resources.h"
@@ -69,25 +72,27 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(Help1, "Help1");
   Bind(Howtousethisprogram1, "Howtousethisprogram1");
   Bind(TechnicalSupport1, "TechnicalSupport1");
+  Bind(SetSup, "SetSup");
 
   // With OldCreateOrder off the creation handler runs once the whole layout is loaded.
   DoCreate();
 }
 
 void TMainForm::FormCreate(TObject*) {
-  // The supporter's one-shot start-up handler is installed here as the
-  // application's idle handler once the supporter is part of the layout.
+  // The supporter builds its windows at the first idle moment.
+  if (Application) Application->OnIdle = [this](TObject* s, bool& done) { SetSup->StartupIdle(s, done); };
 }
 
 void TMainForm::Exit2Click(TObject*) { Close(); }
 
+// NOTE: The supporter builds these windows at the first idle moment; a
+// command chosen before then finds none and does nothing.
 void TMainForm::Howtousethisprogram1Click(TObject*) {
-  // The help window is built by the supporter at the first idle moment; until
-  // it exists there is nothing to show.
+  if (SetSup->FHelpForm) SetSup->FHelpForm->SetVisible(true);
 }
 
 void TMainForm::TechnicalSupport1Click(TObject*) {
-  // As above, for the technical-support window.
+  if (SetSup->FTechForm) SetSup->FTechForm->SetVisible(true);
 }
 
 // ---- Jumper drawings and option buttons -----------------------------------------

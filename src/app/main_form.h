@@ -6,6 +6,7 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/radio_panel.h"
+#include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/form.h"
 #include "gui/image.h"
@@ -57,6 +58,7 @@ class TMainForm : public TForm {
   TMenuItem* Help1 = nullptr;
   TMenuItem* Howtousethisprogram1 = nullptr;
   TMenuItem* TechnicalSupport1 = nullptr;
+  TSetupSupporter* SetSup = nullptr;
 
   void FormCreate(TObject* Sender);
   void Exit2Click(TObject* Sender);

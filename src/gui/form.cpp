@@ -371,6 +371,27 @@ void TCustomForm::NativeResized(int w, int h) {
   InvalidateNonClient();
 }
 
+void TCustomForm::SetAutoSize(bool v) {
+  bool was = AutoSize();
+  TWinControl::SetAutoSize(v);
+  if (!v || was) return;
+  bool any = false;
+  TRect box;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    box = any ? box.Union(c->BoundsRect()) : c->BoundsRect();
+    any = true;
+  }
+  if (!any) return;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    c->SetBounds(c->Left() - box.Left, c->Top() - box.Top, c->Width(), c->Height());
+  }
+  SetClientWidth(box.Width());
+  SetClientHeight(box.Height());
+}
+
 void TCustomForm::ScaleBy(int M, int D) {
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
 }

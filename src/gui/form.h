@@ -76,6 +76,9 @@ class TCustomForm : public TWinControl {
   void Activate();
   // Scales positions and sizes by M/D.
   void ScaleBy(int M, int D);
+  // Switching automatic sizing on fits the client area to the box around the
+  // visible controls and moves them all so that the box starts at 0, 0.
+  void SetAutoSize(bool v) override;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -94,7 +97,8 @@ class TCustomForm : public TWinControl {
   // Painting: the areas to paint at the next quiet moment, in client coordinates.
   void InvalidateClientRect(const TRect& r);
   void InvalidateNonClient();
-  bool NeedsPaint() const { return !FDirty.IsEmpty(); }
+  // Only a shown window paints; a hidden one keeps its invalid area for later.
+  bool NeedsPaint() const { return FNative && Visible() && !FDirty.IsEmpty(); }
   void PaintNow();
   // The back buffer: the menu bar above the client area.
   TBitmap* Buffer() const { return FBuffer.get(); }

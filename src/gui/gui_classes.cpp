@@ -10,6 +10,7 @@
 #include "gui/memo.h"
 #include "gui/menu.h"
 #include "gui/radio_button.h"
+#include "gui/rich_edit.h"
 #include "gui/status_bar.h"
 
 namespace {
@@ -65,6 +66,7 @@ void RegisterGuiClasses() {
   reg.RegisterClass("TRadioButton", "TWinControl", [](TComponent* o) { return new TRadioButton(o); });
   reg.RegisterClass("TButton", "TWinControl", [](TComponent* o) { return new TButton(o); });
   reg.RegisterClass("TMemo", "TCustomControl", [](TComponent* o) { return new TMemo(o); });
+  reg.RegisterClass("TRichEdit", "TCustomControl", [](TComponent* o) { return new TRichEdit(o); });
   reg.RegisterClass("TStatusBar", "TCustomControl", [](TComponent* o) { return new TStatusBar(o); });
   reg.RegisterClass("TMainMenu", "TComponent", [](TComponent* o) { return new TMainMenu(o); });
   reg.RegisterClass("TMenuItem", "TComponent", [](TComponent* o) { return new TMenuItem(o); });
@@ -169,6 +171,18 @@ void RegisterGuiClasses() {
   });
   Prop<TMemo>("TMemo", "Alignment", [](TMemo* c, V v, R r) { c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment))); });
   Prop<TMemo>("TMemo", "BorderStyle", [](TMemo* c, V v, R r) {
+    c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
+  });
+
+  const std::string RE = "TRichEdit";
+  Prop<TRichEdit>(RE, "Lines", [](TRichEdit* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
+  Prop<TRichEdit>(RE, "ReadOnly", [](TRichEdit* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
+  Prop<TRichEdit>(RE, "PlainText", [](TRichEdit* c, V v, R r) { c->PlainText = r.AsBoolean(v); });
+  Prop<TRichEdit>(RE, "WordWrap", [](TRichEdit* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
+  Prop<TRichEdit>(RE, "ScrollBars", [](TRichEdit* c, V v, R r) {
+    c->SetScrollBars(static_cast<TScrollStyle>(r.AsEnum(v, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
+  });
+  Prop<TRichEdit>(RE, "BorderStyle", [](TRichEdit* c, V v, R r) {
     c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
   });
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -161,9 +162,23 @@ class TRtfParser {
       }
       return;
     }
-    ++P;
-    if (byte < 0x20 && c != '\t') return;  // other control bytes show nothing
-    Text(std::string_view(&S[P - 1], 1));
+    if (byte < 0x20 && c != '\t') {
+      ++P;  // other control bytes show nothing
+      return;
+    }
+    // Plain text goes in as one piece up to the next special byte; a fallback
+    // to skip, or a table, takes it a character at a time.
+    std::size_t end = P + 1;
+    if (State.Destination == dText && SkipFallback == 0) {
+      while (end < S.size() && IsPlainText(S[end])) ++end;
+    }
+    Text(S.substr(P, end - P));
+    P = end;
+  }
+
+  static bool IsPlainText(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x80 && c != '\\' && c != '{' && c != '}';
   }
 
   void OpenGroup() {
@@ -236,7 +251,12 @@ class TRtfParser {
       case '\'': {
         int hi = P < S.size() ? HexValue(S[P]) : -1;
         int lo = P + 1 < S.size() ? HexValue(S[P + 1]) : -1;
-        if (hi < 0 || lo < 0) return;  // a cut-off \'h shows nothing
+        // A cut-off \'h shows nothing, its one hex digit included.
+        if (hi < 0) return;
+        if (lo < 0) {
+          ++P;
+          return;
+        }
         P += 2;
         Text(Cp1252ToUtf8(static_cast<unsigned char>(hi * 16 + lo)));
         return;
@@ -385,8 +405,7 @@ class TRtfParser {
       FinishFontName();
       TRtfFont font;
       font.Number = hasParam ? param : 0;
-      Doc.Fonts.push_back(font);
-      FontNameOpen = true;
+      AddFont(font);
       return;
     }
     if (Doc.Fonts.empty()) return;
@@ -410,6 +429,13 @@ class TRtfParser {
     else if (w == "blue") PendingColor.B = v;
     else return;
     PendingColor.Any = true;
+  }
+
+  // A later entry of the same number replaces an earlier one.
+  void AddFont(const TRtfFont& font) {
+    FontIndex[font.Number] = Doc.Fonts.size();
+    Doc.Fonts.push_back(font);
+    FontNameOpen = true;
   }
 
   void FinishFontName() {
@@ -439,8 +465,7 @@ class TRtfParser {
           // A name without \f: the next number.
           TRtfFont font;
           font.Number = static_cast<int>(Doc.Fonts.size());
-          Doc.Fonts.push_back(font);
-          FontNameOpen = true;
+          AddFont(font);
         }
         if (Doc.Fonts.back().Name.empty() && utf8 == " ") return;
         Doc.Fonts.back().Name += utf8;
@@ -489,14 +514,7 @@ class TRtfParser {
 
   TRtfCharFormat Format() const {
     TRtfCharFormat f;
-    if (State.Font >= 0) {
-      for (auto it = Doc.Fonts.rbegin(); it != Doc.Fonts.rend(); ++it) {
-        if (it->Number == State.Font) {
-          f.FontName = it->Name;
-          break;
-        }
-      }
-    }
+    if (auto it = FontIndex.find(State.Font); it != FontIndex.end()) f.FontName = Doc.Fonts[it->second].Name;
     f.HalfPoints = State.HalfPoints;
     f.Bold = State.Bold;
     f.Italic = State.Italic;
@@ -535,6 +553,7 @@ class TRtfParser {
   TRtfParagraph Current;
   TGroupState State;
   std::vector<TGroupState> Stack;
+  std::map<int, std::size_t> FontIndex;  // \f number -> entry in Doc.Fonts
   int Overflow = 0;
   int DefaultFont = -1;
   int SkipFallback = 0;

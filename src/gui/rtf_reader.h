@@ -10,8 +10,9 @@
 //
 // The reader never fails: on malformed input (unbalanced braces, a control
 // word cut off at the end, numbers too large for a parameter, bytes that are
-// no valid text) it keeps every character it could read and ends cleanly. Its
-// time is linear in the input's length.
+// no valid text) it keeps every character it could read and ends cleanly.
+// Reading takes time about in proportion to the input's length, however deep
+// its groups nest: it keeps the states of at most 256 open groups.
 
 #include <string>
 #include <string_view>

@@ -15,6 +15,12 @@ class TStringList : public TObject {
     FLines.push_back(S);
     Changed();
   }
+  // Replaces line Index; throws for an index outside the list.
+  void Put(int Index, const std::string& S) {
+    if (Index < 0 || Index >= Count()) throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    FLines[static_cast<std::size_t>(Index)] = S;
+    Changed();
+  }
   void Clear() {
     if (FLines.empty()) return;
     FLines.clear();

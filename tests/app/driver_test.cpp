@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/driver/qbxwdm.h"
@@ -92,6 +93,8 @@ struct TBindingCase {
   bool InstallAfterFirst;   // the complete stand-in appears in Folder after the first call
   std::string Expected;     // the child's report
 };
+
+void PrintTo(const TBindingCase& c, std::ostream* os) { *os << c.Name; }
 
 // Runs the case in this (child) process, reports on stderr and exits.
 [[noreturn]] void RunAndReport(const TBindingCase& c) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "app/setup_ctrls/help_form.h"
+#include "app/setup_ctrls/tech_form.h"
 #include "app/setup_ctrls/ring_blend.h"
 #include "gui/gui_fixture.h"
 #include "gui/canvas.h"
@@ -183,13 +185,36 @@ TEST_F(MainFormTest, MenuBarAndItsCommands) {
   }
   EXPECT_GT(MainForm->MenuBarHeight(), 0);
 
-  // The help commands have no windows to show yet, and must not fail.
-  int windows = static_cast<int>(Desk->Windows().size());
+  EXPECT_FALSE(App->Terminated());
+}
+
+TEST_F(MainFormTest, HelpCommandsShowTheSupportersWindows) {
+  App->CreateForm(MainForm);
+  // Before the first idle moment the windows do not exist: nothing happens.
   MainForm->Howtousethisprogram1->Click();
   MainForm->TechnicalSupport1->Click();
+  EXPECT_EQ(MainForm->SetSup->FHelpForm, nullptr);
+  MainForm->Show();
   Settle();
-  EXPECT_EQ(static_cast<int>(Desk->Windows().size()), windows);
-  EXPECT_FALSE(App->Terminated());
+  TCustomForm* help = MainForm->SetSup->FHelpForm;
+  TCustomForm* tech = MainForm->SetSup->FTechForm;
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_FALSE(tech->Visible());
+  MainForm->TechnicalSupport1->Click();
+  Settle();
+  EXPECT_TRUE(tech->Visible());
+  // Showing an open window again changes nothing; a closed one shows again.
+  Advance(100);
+  ASSERT_TRUE(help->Visible());
+  TRect where = help->BoundsRect();
+  MainForm->Howtousethisprogram1->Click();
+  EXPECT_TRUE(help->Visible());
+  EXPECT_EQ(help->BoundsRect(), where);
+  help->Close();
+  EXPECT_FALSE(help->Visible());
+  MainForm->Howtousethisprogram1->Click();
+  EXPECT_TRUE(help->Visible());
 }
 
 TEST_F(MainFormTest, AltFThenEEndsTheProgram) {

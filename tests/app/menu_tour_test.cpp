@@ -372,13 +372,13 @@ TEST_F(MenuTourTest, ATitleChangedAfterRegistrationGetsNoCheckMarkAndTheTourCann
   MainForm->VCCHighlight->SetTitle("&VCC Levels");
   AddToMain("", htSettings);
   Run({
-      {ClickCircle, VCC, "VCC Levels", true, 1, 0, 1},
-      {NextButton, VCC, "VCC Levels", true, 1, 0, 1},  // no item of that title: nothing happens
-      {PreviousButton, VCC, "VCC Levels", true, 1, 0, 1},
-      {DoneButton, VCC, nullptr, false, 0, 1, 1},
-      {ClickCircle, Untitled, "", true, 1, 1, 2},  // an empty title has no item
-      {NextButton, Untitled, "", true, 1, 1, 2},
-      {PreviousButton, Untitled, "", true, 1, 1, 2},
+      {ClickCircle, Untitled, "", true, 1, 0, 1},  // an empty title has no item
+      {NextButton, Untitled, "", true, 1, 0, 1},   // nothing to step from: nothing happens
+      {PreviousButton, Untitled, "", true, 1, 0, 1},
+      {ClickCircle, VCC, "VCC Levels", true, 2, 0, 2},  // its item has the old title
+      {NextButton, VCC, "VCC Levels", true, 2, 0, 2},
+      {PreviousButton, VCC, "VCC Levels", true, 2, 0, 2},
+      {DoneButton, VCC, "", true, 1, 1, 2},  // the other popup is active again
       {DoneButton, Untitled, nullptr, false, 0, 2, 2},
   });
   EXPECT_FALSE(ItemOf("&Settings", "&VCC Level")->Checked());
@@ -414,6 +414,18 @@ TEST_F(MenuTourTest, StepsOntoPopupsAlreadyOpenLeaveThemOpenPinnedAndFocused) {
       {NextButton, Power, "VCC Level", true, 1, 2, 2},  // pinned and focused without closing
       {ClickCircle, Pull, "Pull-Up Configuration", true, 2, 2, 3},
       {NextButton, VCC, "Pull-Up Configuration", true, 1, 3, 3},  // already pinned
+  });
+}
+
+TEST_F(MenuTourTest, AfterTheTourTheCirclesLightUnderTheMouseAgain) {
+  StartMain();
+  enum { Pull, Power, DCIN, VCC };
+  Run({
+      {StartTour, -1, "Pull-Up Configuration", true, 1, 0, 1},
+      {NextButton, Pull, "External Power", true, 1, 1, 1},
+      {DoneButton, Power, nullptr, false, 0, 2, 1},
+      {HoverCircle, VCC, "VCC Level", false, 1, 2, 1},
+      {MoveToBoard, -1, nullptr, false, 0, 3, 1},
   });
 }
 

@@ -196,3 +196,17 @@ TEST_F(MessageLoopTest, OnExceptionReplacesTheReport) {
 }
 
 }  // namespace
+
+// A hidden window with an invalid area must not keep the loop busy: it paints
+// when it is shown again, and meanwhile the loop sleeps.
+TEST_F(GuiTest, AHiddenInvalidWindowLetsTheLoopSleep) {
+  auto* f = new TForm(App.get());
+  f->Show();
+  Settle();
+  f->Hide();
+  f->Invalidate();
+  EXPECT_LT(Settle(100), 100);
+  int blocks = Desk->IdleBlocks();
+  App->HandleMessage();
+  EXPECT_EQ(Desk->IdleBlocks(), blocks + 1);
+}

@@ -105,7 +105,7 @@ void LoadDriverLibrary() {
 std::int32_t SafeGetNumCards() {
   // NOTE: with the library absent, or lacking this one name, there is no count
   // to ask for; that is the same as no card.
-
+  if (!GetNumCards) return 0;
   return GetNumCards();
 }
 

@@ -1,0 +1,115 @@
+#include "app/setup_ctrls/help_form.h"
+
+#include <algorithm>
+
+#include "app/setup_ctrls/board_image.h"
+#include "gui/application.h"
+#include "gui/screen.h"
+
+std::string HelpDocument(const std::string& CompanyName, const std::string& CardName, bool Series, bool MultiPort,
+                         bool CardListing) {
+  const std::string crlf = "\r\n";
+  std::string d;
+  d += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Verdana;}}"
+       "{\\colortbl\\red64\\green64\\blue64;\\red255\\green255\\blue64;\\red64\\green64\\blue255;\\red255\\green64\\blue64;}"
+       "\\viewkind4\\uc1\\pard\\f0\\fs32\\cf0" + crlf + "{\\b ";
+  d += CompanyName;
+  d += " ";
+  d += CardName;
+  if (Series) d += " Series";
+  d += " Settings Program}\\par\\par\\fs24" + crlf;
+  d += "This program will help you configure the option jumpers and settings associated with this product. You should "
+       "have the product in-hand when first using this program.\\par\\par" + crlf;
+  d += "{\\cf1\\fs24\\b Yellow circles} provide information on configuring jumpers and switches.\\par\\par" + crlf;
+  d += "{\\cf2\\fs24\\b Blue circles} are informational only. They provide information on standard and optional "
+       "features of the product family.\\par\\par" + crlf;
+  d += "{\\cf3\\fs24\\b Red circles} handle calibration and types of configuration that require actually controlling "
+       "the hardware device. Run this settings program again once the card is installed. ";
+  d += "Repeat the {\\cf1 setup circles} (using the same settings) to configure this program, then perform the "
+       "{\\cf3 calibration circles}.\\par\\par" + crlf;
+  d += "Mouse over the highlight circles to see configuration or information popups for {\\cf1 setup}, "
+       "{\\cf2 features}, and {\\cf3 calibration}. Click a highlight circle to make its popup remain on-screen. ";
+  d += "You can have all or as many of these popups onscreen at the same time as you desire.\\par\\par" + crlf;
+  if (MultiPort) {
+    d += "{\\fs32\\b Note:} Make sure to set the jumpers for each option group \\emdash  the configuration options for "
+         "each port are handled identically; ";
+    d += "this program only shows the setup once, but you need to perform this setup for each group of options on "
+         "your device.\\par\\par" + crlf;
+  }
+  if (CardListing) {
+    d += "To see a list of " + CardName + " cards installed, click \"Display " + CardName +
+         " Cards Installed\" under the File menu.\\par\\par" + crlf;
+  }
+  d += "}";
+  return d;
+}
+
+THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, const std::string& CardName, bool Series,
+                         bool MultiPort, bool CardListing) {
+  auto* f = new THelpForm(Owner);
+  f->SetName("HelpForm");
+  f->SetCaption("Instructions for Settings utility");
+  f->SetFormStyle(fsStayOnTop);
+  f->Position = poMainFormCenter;
+
+  auto* label = new TLabel(f);
+  label->SetName("HelpLabel");
+  label->SetAlign(alTop);
+  label->SetAlignment(taCenter);
+  label->SetCaption("How to use this program");
+  label->Font().SetSize(12);
+  label->Font().SetName("Verdana");
+  label->Font().SetStyle({fsBold});
+  label->SetParent(f);
+  f->HelpLabel = label;
+
+  auto* rich = new TRichEdit(f);
+  rich->SetName("HelpRich");
+  rich->SetBounds(0, 24, 305, 73);
+  rich->ReadOnly = true;
+  rich->SetScrollBars(ssVertical);
+  rich->SetParent(f);
+  rich->SetColor(14540253);
+  f->HelpRich = rich;
+  rich->LoadFromString(HelpDocument(CompanyName, CardName, Series, MultiPort, CardListing));
+
+  auto* start = new TButton(f);
+  start->SetName("StartButton");
+  start->Default = true;
+  start->SetBounds(start->Left(), 105, 173, 25);
+  start->Cancel = true;
+  start->SetCaption("Start");
+  start->SetTabOrder(0);
+  start->OnClick = [f](TObject* s) { f->StartButtonClick(s); };
+  start->SetParent(f);
+  start->SetLeft(0);
+  f->StartButton = start;
+
+  f->SetClientWidth(rich->Width());
+  f->SetAutoSize(true);
+  f->SetAutoSize(false);
+  f->SetClientHeight(f->ClientHeight() + 8);
+  rich->SetAnchors(akLeft | akTop | akRight | akBottom);
+  start->SetLeft((f->ClientWidth() - start->Width()) / 2);
+  start->SetAnchors(akBottom);
+
+  // Larger screens get a larger window, never a smaller one.
+  double factor = std::min(static_cast<double>(Screen->Height()) / 450.0, static_cast<double>(Screen->Width()) / 800.0);
+  if (!(factor >= 1.0)) factor = 1.0;
+  f->SetClientWidth(RoundHalfEven(f->ClientWidth() * factor));
+  f->SetClientHeight(RoundHalfEven(f->ClientHeight() * factor));
+  f->SetActiveControl(start);
+  return f;
+}
+
+void THelpForm::StartButtonClick(TObject*) {
+  Hide();
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main) return;
+  for (int i = 0; i < main->ControlCount(); ++i) {
+    if (auto* board = dynamic_cast<TBoardImage*>(main->Controls(i))) {
+      board->Perform(StartTourMessage, 0, 0);
+      return;
+    }
+  }
+}

@@ -1,4 +1,5 @@
 #include "gui/font.h"
+#include "gui/text_context.h"
 
 #include <pango/pangocairo.h>
 
@@ -23,13 +24,13 @@ PangoContext* gContext = nullptr;
 // Hands the fonts back at exit, so the sanitizer build's leak check sees only
 // real leaks. cairo's own static caches stay: they are still reachable, and
 // resetting them while any cairo object lives aborts the process.
-void ReleaseSharedContext() {
+void ReleaseTextContext() {
   if (gContext == nullptr) return;
   g_object_unref(gContext);
   gContext = nullptr;
 }
 
-PangoContext* SharedContext() {
+PangoContext* TextContextImpl() {
   if (gContext != nullptr) return gContext;
   PangoFontMap* map = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
@@ -45,10 +46,11 @@ PangoContext* SharedContext() {
   pango_cairo_context_set_font_options(gContext, options);
   cairo_font_options_destroy(options);
   pango_context_set_base_gravity(gContext, PANGO_GRAVITY_SOUTH);
-  static const bool registered = [] { return std::atexit(ReleaseSharedContext) == 0; }();
+  static const bool registered = [] { return std::atexit(ReleaseTextContext) == 0; }();
   (void)registered;
   return gContext;
 }
+
 
 struct DescriptionDeleter {
   void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
@@ -73,7 +75,7 @@ DescriptionPtr MakeDescription(const std::string& family, double pixels, TFontSt
 
 int LineHeightAt(const std::string& family, double pixels, TFontStyles style) {
   DescriptionPtr d = MakeDescription(family, pixels, style);
-  PangoLayout* layout = pango_layout_new(SharedContext());
+  PangoLayout* layout = pango_layout_new(TextContextImpl());
   pango_layout_set_font_description(layout, d.get());
   pango_layout_set_text(layout, "Hg", -1);
   int w = 0, h = 0;
@@ -153,7 +155,7 @@ PrefixedText ProcessText(std::string_view in, const TTextFormat& format) {
 LayoutPtr MakeLayout(const TFont& font, std::string_view text, const TTextFormat& format) {
   const std::string family = TFont::SubstituteName(font.Name());
   DescriptionPtr d = MakeDescription(family, EmPixels(family, font.Height(), font.Style()), font.Style());
-  LayoutPtr layout(pango_layout_new(SharedContext()));
+  LayoutPtr layout(pango_layout_new(TextContextImpl()));
   pango_layout_set_font_description(layout.get(), d.get());
 
   PrefixedText pt = ProcessText(text, format);
@@ -325,3 +327,5 @@ int TFont::Ascent() const {
   LayoutPtr layout = MakeLayout(*this, "Hg", {});
   return pango_layout_get_baseline(layout.get()) / PANGO_SCALE;
 }
+
+PangoContext* TextContext() { return TextContextImpl(); }

@@ -1,4 +1,5 @@
 #include "gui/rich_edit.h"
+#include "gui/text_context.h"
 
 #include <pango/pangocairo.h>
 
@@ -14,36 +15,6 @@ namespace {
 
 constexpr int kBorder = 2;      // the sunken edge of a single border
 constexpr int kTextMargin = 2;  // between the edge (or the bar) and the text
-
-// The text engine's context for rich text: 96 dots per inch and the same fixed
-// rendering options as the rest of the library's text, so that a run in the
-// box's own font measures and looks as that font does everywhere else.
-PangoContext* gRichContext = nullptr;
-
-void ReleaseRichContext() {
-  if (gRichContext == nullptr) return;
-  g_object_unref(gRichContext);
-  gRichContext = nullptr;
-}
-
-PangoContext* RichContext() {
-  if (gRichContext != nullptr) return gRichContext;
-  PangoFontMap* map = pango_cairo_font_map_new();
-  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
-  gRichContext = pango_font_map_create_context(map);
-  g_object_unref(map);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  pango_cairo_context_set_font_options(gRichContext, options);
-  cairo_font_options_destroy(options);
-  pango_context_set_base_gravity(gRichContext, PANGO_GRAVITY_SOUTH);
-  static const bool registered = [] { return std::atexit(ReleaseRichContext) == 0; }();
-  (void)registered;
-  return gRichContext;
-}
 
 // Text that is not UTF-8 is shown byte for byte as Latin-1, as the library's
 // other text is.
@@ -99,7 +70,7 @@ double EmPixelsOf(const std::string& family, const TFont& font) {
   const int height = font.Height();
   if (height < 0) return -static_cast<double>(height);
   if (height == 0) return 11.0;
-  PangoLayout* probe = pango_layout_new(RichContext());
+  PangoLayout* probe = pango_layout_new(TextContext());
   pango_layout_set_text(probe, "Hg", -1);
   auto lineHeight = [&](int em) {
     PangoFontDescription* d = pango_font_description_new();
@@ -263,7 +234,7 @@ void TRichEdit::EnsureLayout() {
     FLayouts.clear();
     for (const TRtfParagraph& para : FDocument.Paragraphs) {
       auto pl = std::make_unique<TParagraphLayout>();
-      pl->Layout = pango_layout_new(RichContext());
+      pl->Layout = pango_layout_new(TextContext());
       // NOTE: a plain document is in the box's own font throughout; a rich
       // one gives every run its own font, size and style, and an empty
       // paragraph the height of its end mark.

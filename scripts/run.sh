@@ -31,27 +31,20 @@ done
 
 PROGRAM=$(realpath "$PROGRAM")
 SHOT="$(dirname "$PROGRAM")/screenshot.png"
-PROG_PID=""
-
-cleanup() {
-  if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2>/dev/null; then
-    kill -9 "$PROG_PID" 2>/dev/null
-    wait "$PROG_PID" 2>/dev/null
-  fi
-  e2e_stop_display
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# The program, the window manager and the X server end with this script.
+e2e_trap_cleanup
 
 echo "run: no display; starting the program on a virtual X server (1280x800) with openbox"
 e2e_start_display 1280x800x24 || exit 1
 
+# Started here, not by e2e_start_program: the program's output goes to the
+# terminal and it runs in the caller's folder, as it would with a display.
 "$PROGRAM" &
-PROG_PID=$!
+E2E_PROG_PID=$!
 
-WIN=$(e2e_wait_window_of "$PROG_PID" '^Setup$' 30)
+WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' 30)
 if [ -z "$WIN" ]; then
-  if e2e_wait_exit "$PROG_PID" 0; then
+  if e2e_wait_exit "$E2E_PROG_PID" 0; then
     echo "run: the program ended (exit code $E2E_EXIT_CODE) before its window appeared" >&2
   else
     echo "run: the \"Setup\" window did not appear within 30 s" >&2
@@ -72,16 +65,12 @@ echo "run: screenshot written to $SHOT"
 # the window manager turns into a polite close request.
 xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
 xdotool key alt+F4 >/dev/null 2>&1
-if ! e2e_wait_exit "$PROG_PID" 5; then
+if ! e2e_wait_exit "$E2E_PROG_PID" 5; then
   echo "run: the program did not close within 5 s; stopping it" >&2
-  kill "$PROG_PID" 2>/dev/null
-  if ! e2e_wait_exit "$PROG_PID" 2; then
-    kill -9 "$PROG_PID" 2>/dev/null
-    wait "$PROG_PID" 2>/dev/null
-  fi
-  PROG_PID=""
+  kill "$E2E_PROG_PID" 2>/dev/null
+  e2e_wait_exit "$E2E_PROG_PID" 2 || e2e_kill_program
   exit 1
 fi
-PROG_PID=""
+E2E_PROG_PID=""
 echo "run: the program closed with exit code $E2E_EXIT_CODE"
 exit "$E2E_EXIT_CODE"

@@ -6,6 +6,7 @@
 #include "gui/menu.h"
 #include "gui/message_box.h"
 #include "gui/screen.h"
+#include "gui/utf8.h"
 
 TApplication* Application = nullptr;
 
@@ -424,20 +425,9 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
       }
       if (!f || (f->MenuBar() && f->MenuBar()->Tracking())) break;
       TWinControl* target = f->ActiveControl() ? f->ActiveControl() : f;
-      // One WM_CHAR per code point.
+      // One WM_CHAR per code point; bytes that are no UTF-8 arrive as U+FFFD.
       const std::string& s = e.text;
-      for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        char32_t cp = c;
-        int n = 1;
-        if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-        else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-        else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
-        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k)
-          cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        i += static_cast<std::size_t>(n);
-        target->Perform(WM_CHAR, cp, 0);
-      }
+      for (std::size_t i = 0; i < s.size();) target->Perform(WM_CHAR, DecodeUtf8(s, i), 0);
       break;
     }
     case EventType::CloseRequest:

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/utf8.h"
+
 namespace {
 
 // One pango context for the whole program, at 96 dots per inch and with fixed
@@ -108,14 +110,6 @@ struct PrefixedText {
   std::vector<std::pair<int, int>> underlined;  // [start, end) byte ranges
 };
 
-int Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 PrefixedText ProcessText(std::string_view in, const TTextFormat& format) {
   PrefixedText out;
   out.text.reserve(in.size());
@@ -139,7 +133,7 @@ PrefixedText ProcessText(std::string_view in, const TTextFormat& format) {
         continue;
       }
       const std::size_t len =
-          std::min<std::size_t>(Utf8Length(static_cast<unsigned char>(in[i + 1])), in.size() - i - 1);
+          std::min<std::size_t>(Utf8LeadLength(static_cast<unsigned char>(in[i + 1])), in.size() - i - 1);
       const int start = static_cast<int>(out.text.size());
       out.text.append(in.substr(i + 1, len));
       out.underlined.emplace_back(start, static_cast<int>(out.text.size()));
@@ -158,17 +152,12 @@ LayoutPtr MakeLayout(const TFont& font, std::string_view text, const TTextFormat
   LayoutPtr layout(pango_layout_new(TextContextImpl()));
   pango_layout_set_font_description(layout.get(), d.get());
 
-  PrefixedText pt = ProcessText(text, format);
+  // The text engine ends a text at a NUL byte, and warns; end it there first.
+  text = text.substr(0, text.find('\0'));
   // Invalid UTF-8 would make pango refuse the whole text; show it byte for
   // byte as Latin-1 instead, which is what older texts in this program are.
-  if (!g_utf8_validate(pt.text.data(), static_cast<gssize>(pt.text.size()), nullptr)) {
-    gchar* converted = g_convert(pt.text.data(), static_cast<gssize>(pt.text.size()), "UTF-8",
-                                 "ISO-8859-1", nullptr, nullptr, nullptr);
-    if (converted != nullptr) {
-      pt = ProcessText(converted, format);
-      g_free(converted);
-    }
-  }
+  // The text is made valid before the "&" marks are read, and read once.
+  PrefixedText pt = IsValidUtf8(text) ? ProcessText(text, format) : ProcessText(Utf8OrLatin1(text), format);
   pango_layout_set_text(layout.get(), pt.text.data(), static_cast<int>(pt.text.size()));
 
   PangoAttrList* attrs = pango_attr_list_new();

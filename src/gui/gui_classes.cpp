@@ -65,8 +65,9 @@ void RegisterGuiClasses() {
   reg.RegisterClass("TImage", "TGraphicControl", [](TComponent* o) { return new TImage(o); });
   reg.RegisterClass("TRadioButton", "TWinControl", [](TComponent* o) { return new TRadioButton(o); });
   reg.RegisterClass("TButton", "TWinControl", [](TComponent* o) { return new TButton(o); });
-  reg.RegisterClass("TMemo", "TCustomControl", [](TComponent* o) { return new TMemo(o); });
-  reg.RegisterClass("TRichEdit", "TCustomControl", [](TComponent* o) { return new TRichEdit(o); });
+  reg.RegisterClass("TScrollingText", "TCustomControl", nullptr);
+  reg.RegisterClass("TMemo", "TScrollingText", [](TComponent* o) { return new TMemo(o); });
+  reg.RegisterClass("TRichEdit", "TScrollingText", [](TComponent* o) { return new TRichEdit(o); });
   reg.RegisterClass("TStatusBar", "TCustomControl", [](TComponent* o) { return new TStatusBar(o); });
   reg.RegisterClass("TMainMenu", "TComponent", [](TComponent* o) { return new TMainMenu(o); });
   reg.RegisterClass("TMenuItem", "TComponent", [](TComponent* o) { return new TMenuItem(o); });
@@ -163,28 +164,19 @@ void RegisterGuiClasses() {
   Prop<TButton>("TButton", "Cancel", [](TButton* c, V v, R r) { c->Cancel = r.AsBoolean(v); });
   Prop<TButton>("TButton", "ModalResult", [](TButton* c, V v, R r) { c->ModalResult = r.AsInteger(v); });
 
-  Prop<TMemo>("TMemo", "Lines", [](TMemo* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
-  Prop<TMemo>("TMemo", "ReadOnly", [](TMemo* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
-  Prop<TMemo>("TMemo", "WordWrap", [](TMemo* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
-  Prop<TMemo>("TMemo", "ScrollBars", [](TMemo* c, V v, R r) {
+  // The text boxes' common properties, once for both.
+  const std::string ST = "TScrollingText";
+  Prop<TScrollingText>(ST, "Lines", [](TScrollingText* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
+  Prop<TScrollingText>(ST, "ReadOnly", [](TScrollingText* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
+  Prop<TScrollingText>(ST, "WordWrap", [](TScrollingText* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
+  Prop<TScrollingText>(ST, "ScrollBars", [](TScrollingText* c, V v, R r) {
     c->SetScrollBars(static_cast<TScrollStyle>(r.AsEnum(v, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
+  });
+  Prop<TScrollingText>(ST, "BorderStyle", [](TScrollingText* c, V v, R r) {
+    c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
   });
   Prop<TMemo>("TMemo", "Alignment", [](TMemo* c, V v, R r) { c->SetAlignment(static_cast<TAlignment>(r.AsEnum(v, kAlignment))); });
-  Prop<TMemo>("TMemo", "BorderStyle", [](TMemo* c, V v, R r) {
-    c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
-  });
-
-  const std::string RE = "TRichEdit";
-  Prop<TRichEdit>(RE, "Lines", [](TRichEdit* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
-  Prop<TRichEdit>(RE, "ReadOnly", [](TRichEdit* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
-  Prop<TRichEdit>(RE, "PlainText", [](TRichEdit* c, V v, R r) { c->PlainText = r.AsBoolean(v); });
-  Prop<TRichEdit>(RE, "WordWrap", [](TRichEdit* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
-  Prop<TRichEdit>(RE, "ScrollBars", [](TRichEdit* c, V v, R r) {
-    c->SetScrollBars(static_cast<TScrollStyle>(r.AsEnum(v, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})));
-  });
-  Prop<TRichEdit>(RE, "BorderStyle", [](TRichEdit* c, V v, R r) {
-    c->SetBorderStyle(static_cast<TFormBorderStyle>(r.AsEnum(v, {"bsNone", "bsSingle"})));
-  });
+  Prop<TRichEdit>("TRichEdit", "PlainText", [](TRichEdit* c, V v, R r) { c->PlainText = r.AsBoolean(v); });
 
   Prop<TStatusBar>("TStatusBar", "SimplePanel", [](TStatusBar* c, V v, R r) { c->SetSimplePanel(r.AsBoolean(v)); });
   Prop<TStatusBar>("TStatusBar", "SimpleText", [](TStatusBar* c, V v, R r) { c->SetSimpleText(r.AsString(v)); });

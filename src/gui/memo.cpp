@@ -5,80 +5,7 @@
 
 #include "gui/canvas.h"
 #include "gui/handles.h"
-
-namespace {
-
-constexpr int kBorder = 2;          // the sunken edge of a single border
-constexpr int kTextMargin = 2;      // between the edge (or the bar) and the text
-
-int Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
-bool ValidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    int n = Utf8Length(static_cast<unsigned char>(s[i]));
-    if (n == 0 || i + static_cast<std::size_t>(n) > s.size()) return false;
-    for (int k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) return false;
-    }
-    i += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// NOTE: the text engine shows invalid UTF-8 as Latin-1; the memo converts such
-// a line first so that it breaks lines between characters, never inside one.
-std::string AsUtf8(const std::string& s) {
-  if (ValidUtf8(s)) return s;
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return s;
-}
-
-}  // namespace
-
-TMemo::TMemo(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetBounds(0, 0, 185, 89);
-  TabStop = true;
-  SetColor(clWindow);
-  FLines.OnChange = [this](TObject*) { LinesChanged(); };
-}
-
-TMemo::~TMemo() { FLines.OnChange = nullptr; }
+#include "gui/utf8.h"
 
 std::string TMemo::Text() const {
   std::string t;
@@ -89,58 +16,14 @@ std::string TMemo::Text() const {
   return t;
 }
 
-void TMemo::SetText(const std::string& Value) {
-  std::vector<std::string> lines;
-  if (!Value.empty()) {
-    std::string cur;
-    for (std::size_t i = 0; i < Value.size(); ++i) {
-      char ch = Value[i];
-      if (ch == '\r' || ch == '\n') {
-        if (ch == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ++i;
-        lines.push_back(std::move(cur));
-        cur.clear();
-      } else {
-        cur.push_back(ch);
-      }
-    }
-    lines.push_back(std::move(cur));
-  }
-  FTopLine = 0;
-  FLines.SetLines(lines);
-}
-
-void TMemo::SetWordWrap(bool v) {
-  if (v == FWordWrap) return;
-  FWordWrap = v;
-  FLayoutValid = false;
-  Invalidate();
-}
-
-void TMemo::SetScrollBars(TScrollStyle v) {
-  if (v == FScrollBars) return;
-  FScrollBars = v;
-  Invalidate();
-}
-
 void TMemo::SetAlignment(TAlignment v) {
   if (v == FAlignment) return;
   FAlignment = v;
   Invalidate();
 }
 
-void TMemo::SetBorderStyle(TFormBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  Invalidate();
-}
-
-void TMemo::LinesChanged() {
-  FLayoutValid = false;
-  Invalidate();
-}
-
 void TMemo::FontChanged() {
-  TCustomControl::FontChanged();
+  TScrollingText::FontChanged();
   FLineHeight = 0;
   FLayoutValid = false;
 }
@@ -150,31 +33,12 @@ int TMemo::LineHeight() const {
   return FLineHeight;
 }
 
-TRect TMemo::ScrollBarRect() const {
-  if (!HasVerticalBar()) return {};
-  TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (r.IsEmpty()) return {};
-  return Rect(std::max(r.Left, r.Right - ScrollBarWidth), r.Top, r.Right, r.Bottom);
-}
-
-TRect TMemo::TextArea() const {
-  TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (HasVerticalBar()) r.Right -= ScrollBarWidth;
-  r.Left += kTextMargin;
-  r.Right -= kTextMargin;
-  r.Right = std::max(r.Right, r.Left);
-  r.Bottom = std::max(r.Bottom, r.Top);
-  return r;
-}
-
 void TMemo::EnsureLayout() {
   int width = TextArea().Width();
   // Unwrapped lines do not depend on the width.
-  if (FLayoutValid && (width == FLayoutWidth || !FWordWrap)) return;
+  if (FLayoutValid && (width == FLayoutWidth || !WordWrap())) return;
   FWrapped.clear();
-  for (const std::string& line : FLines.Lines()) WrapParagraph(AsUtf8(line), width);
+  for (const std::string& line : FLines.Lines()) WrapParagraph(Utf8OrLatin1(line), width);
   FLayoutValid = true;
   FLayoutWidth = width;
   ++FLayoutPasses;
@@ -183,7 +47,7 @@ void TMemo::EnsureLayout() {
 void TMemo::WrapParagraph(const std::string& P, int Width) {
   const TFont& font = Font();
   auto widthOf = [&font](std::string_view s) { return font.TextExtent(s).X; };
-  if (!FWordWrap || Width <= 0 || P.empty()) {
+  if (!WordWrap() || Width <= 0 || P.empty()) {
     FWrapped.push_back({P, widthOf(P)});
     return;
   }
@@ -227,7 +91,7 @@ void TMemo::WrapParagraph(const std::string& P, int Width) {
       // character a line.
       std::vector<std::size_t> cuts;
       for (std::size_t i = start; i < line.size() + start;) {
-        i += static_cast<std::size_t>(std::max(1, Utf8Length(static_cast<unsigned char>(P[i]))));
+        i += Utf8LeadLength(static_cast<unsigned char>(P[i]));
         cuts.push_back(std::min(i, start + line.size()));
       }
       std::size_t a = 0, b = cuts.size() - 1;
@@ -259,32 +123,7 @@ int TMemo::VisibleLineCount() const { return TextArea().Height() / LineHeight();
 
 int TMemo::MaxTopLine() { return std::max(0, LineCount() - std::max(1, VisibleLineCount())); }
 
-int TMemo::TopLine() {
-  FTopLine = std::clamp(FTopLine, 0, MaxTopLine());
-  return FTopLine;
-}
-
-void TMemo::SetTopLine(int Value) {
-  Value = std::clamp(Value, 0, MaxTopLine());
-  if (Value == FTopLine) return;
-  FTopLine = Value;
-  Invalidate();
-}
-
-void TMemo::ScrollBy(int Lines) { SetTopLine(TopLine() + Lines); }
-
-TScrollBarLayout TMemo::ScrollBarLayout() { return FBar.Layout(); }
-
-void TMemo::Paint() {
-  TCanvas& c = *Canvas();
-  TRect r = ClientRect();
-  c.Pen().SetStyle(psSolid);
-  c.Pen().SetWidth(1);
-  if (FBorderStyle == bsSingle) {
-    Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-    Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
-  }
-  TRect area = TextArea();
+void TMemo::PaintText(TCanvas& c, const TRect& area) {
   int lh = LineHeight();
   int count = LineCount();
   c.SetFont(Font());
@@ -298,46 +137,10 @@ void TMemo::Paint() {
     // The last line may show only in part.
     c.TextRect(Rect(area.Left, y, area.Right, std::min(y + lh, area.Bottom)), x, y, line.Text);
   }
-  FBar.Paint(c);
-}
-
-void TMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FBar.MouseDown(X, Y);
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TMemo::MouseMove(TShiftState Shift, int X, int Y) {
-  FBar.MouseMove(X, Y);
-  TCustomControl::MouseMove(Shift, X, Y);
-}
-
-void TMemo::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FBar.MouseUp();
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-}
-
-void TMemo::WndProc(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_MOUSEWHEEL:
-      // The delta sits in the high word, in multiples of a notch.
-      FBar.Wheel(static_cast<std::int16_t>((Message.WParam >> 16) & 0xFFFF));
-      Message.Result = 1;
-      return;
-    case WM_TIMER:
-      if (FBar.Timer(Message.WParam)) return;
-      break;
-    default:
-      break;
-  }
-  TCustomControl::WndProc(Message);
 }
 
 void TMemo::KeyDown(int& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
-  if (FBar.KeyDown(Key)) {
-    Key = 0;
-    return;
-  }
+  TScrollingText::KeyDown(Key, Shift);
   switch (Key) {
     case platform::kReturn:
       // A read-only memo leaves Enter to the form (its default button).
@@ -355,7 +158,7 @@ void TMemo::KeyDown(int& Key, TShiftState Shift) {
 }
 
 void TMemo::KeyPress(char32_t& Key) {
-  TCustomControl::KeyPress(Key);
+  TScrollingText::KeyPress(Key);
   if (ReadOnly || Key < 0x20 || Key == 0x7F) return;
   TypeText(EncodeUtf8(Key));
 }
@@ -373,9 +176,7 @@ void TMemo::TypeText(const std::string& Utf8) {
     if (last.empty()) {
       lines.pop_back();
     } else {
-      std::size_t i = last.size() - 1;
-      while (i > 0 && (static_cast<unsigned char>(last[i]) & 0xC0) == 0x80) --i;
-      last.erase(i);
+      last.erase(Utf8LastCharStart(last));
     }
   } else {
     if (lines.empty()) lines.emplace_back();

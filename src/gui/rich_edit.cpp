@@ -9,54 +9,15 @@
 #include <iterator>
 
 #include "gui/canvas.h"
-#include "gui/custom_panel.h"
+#include "gui/utf8.h"
 
 namespace {
-
-constexpr int kBorder = 2;      // the sunken edge of a single border
-constexpr int kTextMargin = 2;  // between the edge (or the bar) and the text
-
-// Text that is not UTF-8 is shown byte for byte as Latin-1, as the library's
-// other text is.
-std::string AsUtf8(const std::string& s) {
-  if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return s;
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> SplitLines(const std::string& Value) {
-  std::vector<std::string> lines;
-  if (Value.empty()) return lines;
-  std::string cur;
-  for (std::size_t i = 0; i < Value.size(); ++i) {
-    char ch = Value[i];
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ++i;
-      lines.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(ch);
-    }
-  }
-  lines.push_back(std::move(cur));
-  return lines;
-}
 
 TRtfDocument PlainDocument(const std::vector<std::string>& Lines) {
   TRtfDocument doc;
   for (const std::string& line : Lines) {
     TRtfParagraph p;
-    std::string text = AsUtf8(line);
+    std::string text = Utf8OrLatin1(line);
     if (!text.empty()) p.Runs.push_back({std::move(text), {}});
     doc.Paragraphs.push_back(std::move(p));
   }
@@ -113,21 +74,16 @@ struct TRichEdit::TParagraphLayout {
   }
 };
 
-TRichEdit::TRichEdit(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetBounds(0, 0, 185, 89);
-  TabStop = true;
-  SetColor(clWindow);
-  FLines.OnChange = [this](TObject*) { LinesChanged(); };
-}
+TRichEdit::TRichEdit(TComponent* AOwner) : TScrollingText(AOwner) {}
 
-TRichEdit::~TRichEdit() { FLines.OnChange = nullptr; }
+TRichEdit::~TRichEdit() = default;
 
 void TRichEdit::LoadFromString(const std::string& Text) {
-  FTopLine = 0;
   if (PlainText) {
-    FLines.SetLines(SplitLines(Text));
+    SetLinesFromText(Text);
     return;
   }
+  FTopLine = 0;
   SetDocument(ReadRtf(Text), false);
 }
 
@@ -155,31 +111,8 @@ void TRichEdit::LinesChanged() {
   InvalidateLayout();
 }
 
-void TRichEdit::InvalidateLayout() {
-  FLayoutValid = false;
-  Invalidate();
-}
-
-void TRichEdit::SetWordWrap(bool v) {
-  if (v == FWordWrap) return;
-  FWordWrap = v;
-  InvalidateLayout();
-}
-
-void TRichEdit::SetScrollBars(TScrollStyle v) {
-  if (v == FScrollBars) return;
-  FScrollBars = v;
-  Invalidate();
-}
-
-void TRichEdit::SetBorderStyle(TFormBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  Invalidate();
-}
-
 void TRichEdit::FontChanged() {
-  TCustomControl::FontChanged();
+  TScrollingText::FontChanged();
   // Runs without a font or size of their own take the box's.
   FLayouts.clear();
   InvalidateLayout();
@@ -187,25 +120,6 @@ void TRichEdit::FontChanged() {
 
 int TRichEdit::PixelSizeOf(const TRtfCharFormat& Format) const {
   return std::max(1, MulDiv(Format.HalfPoints, Font().PixelsPerInch(), 144));
-}
-
-TRect TRichEdit::ScrollBarRect() const {
-  if (!HasVerticalBar()) return {};
-  TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (r.IsEmpty()) return {};
-  return Rect(std::max(r.Left, r.Right - ScrollBarWidth), r.Top, r.Right, r.Bottom);
-}
-
-TRect TRichEdit::TextArea() const {
-  TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (HasVerticalBar()) r.Right -= ScrollBarWidth;
-  r.Left += kTextMargin;
-  r.Right -= kTextMargin;
-  r.Right = std::max(r.Right, r.Left);
-  r.Bottom = std::max(r.Bottom, r.Top);
-  return r;
 }
 
 void TRichEdit::EnsureLayout() {
@@ -293,7 +207,7 @@ void TRichEdit::EnsureLayout() {
     // indents instead.
     pl.Left = std::max(0, left + std::min(0, first));
     int wrap = -1;
-    if (FWordWrap) wrap = std::max(1, width - pl.Left - std::max(0, right));
+    if (WordWrap()) wrap = std::max(1, width - pl.Left - std::max(0, right));
     if (wrap != pl.Width) {
       pango_layout_set_indent(pl.Layout, first * PANGO_SCALE);
       if (wrap < 0) {
@@ -362,18 +276,6 @@ int TRichEdit::MaxTopLine() {
   return std::min(t, static_cast<int>(FLineBoxes.size()) - 1);
 }
 
-int TRichEdit::TopLine() {
-  FTopLine = std::clamp(FTopLine, 0, MaxTopLine());
-  return FTopLine;
-}
-
-void TRichEdit::SetTopLine(int Value) {
-  Value = std::clamp(Value, 0, MaxTopLine());
-  if (Value == FTopLine) return;
-  FTopLine = Value;
-  Invalidate();
-}
-
 int TRichEdit::VisibleLineCount() {
   EnsureLayout();
   const int top = TopLine();
@@ -386,8 +288,6 @@ int TRichEdit::VisibleLineCount() {
   }
   return std::max(1, n);
 }
-
-void TRichEdit::ScrollBy(int Lines) { SetTopLine(TopLine() + Lines); }
 
 void TRichEdit::ScrollPages(int Delta) {
   for (; Delta > 0; --Delta) ScrollBy(std::max(1, VisibleLineCount()));
@@ -403,16 +303,7 @@ void TRichEdit::ScrollPages(int Delta) {
   }
 }
 
-void TRichEdit::Paint() {
-  TCanvas& c = *Canvas();
-  TRect r = ClientRect();
-  c.Pen().SetStyle(psSolid);
-  c.Pen().SetWidth(1);
-  if (FBorderStyle == bsSingle) {
-    Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-    Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
-  }
-  TRect area = TextArea();
+void TRichEdit::PaintText(TCanvas& c, const TRect& area) {
   EnsureLayout();
   if (!FLineBoxes.empty() && !area.IsEmpty() && c.Bound()) {
     const int top = TopLine();
@@ -438,45 +329,10 @@ void TRichEdit::Paint() {
     }
     cairo_restore(cr);
   }
-  FBar.Paint(c);
-}
-
-void TRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FBar.MouseDown(X, Y);
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-}
-
-void TRichEdit::MouseMove(TShiftState Shift, int X, int Y) {
-  FBar.MouseMove(X, Y);
-  TCustomControl::MouseMove(Shift, X, Y);
-}
-
-void TRichEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbLeft) FBar.MouseUp();
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-}
-
-void TRichEdit::WndProc(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_MOUSEWHEEL:
-      FBar.Wheel(static_cast<std::int16_t>((Message.WParam >> 16) & 0xFFFF));
-      Message.Result = 1;
-      return;
-    case WM_TIMER:
-      if (FBar.Timer(Message.WParam)) return;
-      break;
-    default:
-      break;
-  }
-  TCustomControl::WndProc(Message);
 }
 
 void TRichEdit::KeyDown(int& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
-  if (FBar.KeyDown(Key)) {
-    Key = 0;
-    return;
-  }
+  TScrollingText::KeyDown(Key, Shift);
   if (Key == platform::kReturn) {
     // The document keeps Enter even when read-only: a form's default button
     // answers Enter only while the focus is elsewhere.
@@ -500,9 +356,7 @@ void TRichEdit::KeyDown(int& Key, TShiftState Shift) {
         paras.pop_back();
       } else {
         std::string& t = runs.back().Text;
-        std::size_t i = t.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
-        t.erase(i);
+        t.erase(Utf8LastCharStart(t));
         if (t.empty()) runs.pop_back();
       }
       SetDocument(std::move(FDocument), FPlainDocument);
@@ -513,15 +367,13 @@ void TRichEdit::KeyDown(int& Key, TShiftState Shift) {
 }
 
 void TRichEdit::KeyPress(char32_t& Key) {
-  TCustomControl::KeyPress(Key);
-  if (ReadOnly || Key < 0x20 || Key == 0x7F || Key > 0x10FFFF || (Key >= 0xD800 && Key <= 0xDFFF)) return;
-  gchar buf[8];
-  int n = g_unichar_to_utf8(static_cast<gunichar>(Key), buf);
+  TScrollingText::KeyPress(Key);
+  if (ReadOnly || Key < 0x20 || Key == 0x7F || !IsUnicodeScalar(Key)) return;
   // Typed text takes the format of the text it follows.
   if (FDocument.Paragraphs.empty()) FDocument.Paragraphs.emplace_back();
   TRtfParagraph& p = FDocument.Paragraphs.back();
   if (p.Runs.empty()) p.Runs.push_back({{}, p.EndFormat});
-  p.Runs.back().Text.append(buf, static_cast<std::size_t>(n));
+  p.Runs.back().Text += EncodeUtf8(Key);
   SetDocument(std::move(FDocument), FPlainDocument);
   SetTopLine(MaxTopLine());
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "gui/utf8.h"
+
 namespace {
 
 // Deeper groups than this still nest correctly, but share their enclosing
@@ -17,55 +19,6 @@ constexpr int kMaxDepth = 256;
 constexpr std::size_t kMaxWordLength = 32;
 constexpr int kMaxHalfPoints = 3276;  // 1638 points
 constexpr int kMaxTwips = 31680;      // 22 inches
-
-std::string EncodeUtf8(char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  std::string s;
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return s;
-}
-
-// The length of the well-formed UTF-8 sequence at s[i], or 0.
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = b(i);
-  std::size_t n;
-  char32_t c;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    c = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b(i + k) & 0x3F);
-  }
-  // No overlong forms, no surrogates, nothing above U+10FFFF.
-  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
-}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -566,19 +519,6 @@ class TRtfParser {
 };
 
 }  // namespace
-
-std::string Cp1252ToUtf8(unsigned char Byte) {
-  // 0x80..0x9F; 0 marks the bytes the code page leaves unassigned.
-  static constexpr std::array<char16_t, 32> kHigh = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  if (Byte >= 0x80 && Byte <= 0x9F) {
-    char16_t c = kHigh[Byte - 0x80];
-    return EncodeUtf8(c == 0 ? 0xFFFD : c);
-  }
-  return EncodeUtf8(Byte);
-}
 
 std::string TRtfParagraph::Text() const {
   std::string t;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gui/types.h"
+#include "gui/utf8.h"  // Cp1252ToUtf8: how the reader spells an 8-bit byte
 
 // The character formatting of a run of text.
 struct TRtfCharFormat {
@@ -85,7 +86,3 @@ struct TRtfDocument {
 // Line breaks in the source are not text, as RTF has it: only \par and \line
 // break lines.
 TRtfDocument ReadRtf(std::string_view Rtf);
-
-// The UTF-8 form of a Windows-1252 byte (0x80..0x9F as that code page assigns
-// them; its five unassigned bytes as U+FFFD).
-std::string Cp1252ToUtf8(unsigned char Byte);

@@ -16,34 +16,15 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=lib.sh
 . "$HERE/lib.sh"
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 PATH_TO_SETTINGS (an executable)" >&2
-  exit 2
-fi
-PROGRAM=$(realpath "$1")
+PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 
-PROG_PID=""
-cleanup() {
-  if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2>/dev/null; then
-    kill -9 "$PROG_PID" 2>/dev/null
-    wait "$PROG_PID" 2>/dev/null
-  fi
-  e2e_stop_display
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_trap_cleanup
 
 e2e_start_display 1280x800x24 || exit 1
 WORK=$E2E_TMP
 
-(cd "$WORK" && exec env -u SDL_VIDEODRIVER "$PROGRAM") >"$WORK/run.log" 2>&1 &
-PROG_PID=$!
-WIN=$(e2e_wait_window_of "$PROG_PID" '^Setup$' 20)
-if [ -z "$WIN" ]; then
-  e2e_check FAIL 'the "Setup" window maps' "program output: $(cat "$WORK/run.log")"
-  e2e_summary
-  exit 1
-fi
+e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.log"
+WIN=$E2E_WIN
 sleep 1.5
 
 # Where the photograph is: centred on the window's outer size; its top is the
@@ -150,12 +131,6 @@ sleep 0.2
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key e
-e2e_wait_exit "$PROG_PID" 10
-if [ "$E2E_EXIT_CODE" = 0 ]; then
-  e2e_check PASS "Alt+F, E ends the program with exit code 0"
-else
-  e2e_check FAIL "Alt+F, E ends the program with exit code 0" "exit: $E2E_EXIT_CODE"
-fi
-PROG_PID=""
+e2e_expect_exit_zero "Alt+F, E"
 [ -n "${E2E_KEEP:-}" ] && cp "$WORK"/step*.png "$E2E_KEEP"/
 e2e_summary

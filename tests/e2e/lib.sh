@@ -193,6 +193,83 @@ e2e_wait_exit() {
   return 1
 }
 
+# The program under test: E2E_PROG_PID while it runs (empty once it has been
+# waited for), E2E_WIN its main window.
+E2E_PROG_PID=""
+E2E_WIN=""
+
+# Prints the absolute path of the program a test script was given, or says how
+# to call the script and returns 2. Arguments: the script's $0, then its own.
+e2e_program_argument() {
+  local script=$1
+  shift
+  if [ $# -lt 1 ] || [ ! -x "$1" ]; then
+    echo "usage: $script PATH_TO_SETTINGS (an executable)" >&2
+    return 2
+  fi
+  realpath "$1"
+}
+
+# Ends the program under test at once if it still runs.
+e2e_kill_program() {
+  if [ -n "$E2E_PROG_PID" ] && kill -0 "$E2E_PROG_PID" 2>/dev/null; then
+    kill -9 "$E2E_PROG_PID" 2>/dev/null
+    wait "$E2E_PROG_PID" 2>/dev/null
+  fi
+  E2E_PROG_PID=""
+}
+
+# Whatever way the script ends, the program, the window manager and the X
+# server end with it; an interrupt ends the script.
+e2e_cleanup() {
+  e2e_kill_program
+  e2e_stop_display
+}
+e2e_trap_cleanup() {
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM
+}
+
+# Starts the program in the scratch folder on the virtual display (whatever
+# video driver the caller's environment names), its output in a log, and
+# waits for its "Setup" window. Sets E2E_PROG_PID and E2E_WIN; returns 1 when
+# no window mapped in time. Arguments: program, log file, timeout in seconds.
+e2e_start_program() {
+  local program=$1 log=$2 limit=${3:-20}
+  (cd "$E2E_TMP" && exec env -u SDL_VIDEODRIVER "$program") >"$log" 2>&1 &
+  E2E_PROG_PID=$!
+  E2E_WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' "$limit")
+  [ -n "$E2E_WIN" ]
+}
+
+# Records that the "Setup" window did not map, with the program's output, and
+# ends the script. Argument: the program's log file.
+e2e_abort_unmapped() {
+  e2e_check FAIL 'the "Setup" window maps' "no window; program output:"
+  sed 's/^/    /' "$1"
+  e2e_summary
+  exit 1
+}
+
+# Waits for the program under test to end and records whether it ended with
+# code 0; one still running after the time limit is killed. Arguments: what
+# should have ended it (the check reads "WHAT ends the program with exit code
+# 0"), timeout in seconds.
+e2e_expect_exit_zero() {
+  local what=$1 limit=${2:-10} code
+  e2e_wait_exit "$E2E_PROG_PID" "$limit"
+  code=$E2E_EXIT_CODE
+  if [ "$code" = timeout ]; then
+    e2e_kill_program
+    e2e_check FAIL "$what ends the program" "still running after $limit s"
+  elif [ "$code" = 0 ]; then
+    e2e_check PASS "$what ends the program with exit code 0"
+  else
+    e2e_check FAIL "$what ends the program with exit code 0" "exit code $code"
+  fi
+  E2E_PROG_PID=""
+}
+
 # Records one check. Arguments: PASS or FAIL (or a status 0 / non-zero), the
 # check's name, and optional detail.
 e2e_check() {

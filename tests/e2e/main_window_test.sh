@@ -15,11 +15,7 @@ ROOT=$(cd "$HERE/../.." && pwd)
 # shellcheck source=lib.sh
 . "$HERE/lib.sh"
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 PATH_TO_SETTINGS (an executable)" >&2
-  exit 2
-fi
-PROGRAM=$(realpath "$1")
+PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 BOARD=${SETTINGS_BOARD_JPG:-$ROOT/assets/board.jpg}
 PHOTO_W=600
 PHOTO_H=500
@@ -38,27 +34,18 @@ if [ ! -f "$BOARD" ]; then
   exit 2
 fi
 
-PROG_PID=""
-cleanup() {
-  if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2>/dev/null; then
-    kill -9 "$PROG_PID" 2>/dev/null
-    wait "$PROG_PID" 2>/dev/null
-  fi
-  e2e_stop_display
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+e2e_trap_cleanup
 
 e2e_start_display 1280x800x24 || exit 1
 WORK=$E2E_TMP
 
-# Starts the program and waits for its main window; sets PROG_PID and WIN
-# (empty when no window mapped within 20 s).
+# Starts the program and waits for its main window; sets WIN (empty, and
+# returns 1, when no window mapped within 20 s).
 start_program() {
-  local log=$1
-  (cd "$WORK" && exec env -u SDL_VIDEODRIVER "$PROGRAM") >"$log" 2>&1 &
-  PROG_PID=$!
-  WIN=$(e2e_wait_window_of "$PROG_PID" '^Setup$' 20)
+  e2e_start_program "$PROGRAM" "$1"
+  local mapped=$?
+  WIN=$E2E_WIN
+  return "$mapped"
 }
 
 # Waits until the screen stops changing (the help window opens by itself a
@@ -75,24 +62,6 @@ wait_settled() {
   return 1
 }
 
-# Ends the program if it is still running and records the outcome of a run
-# that should have ended it with code 0.
-expect_exit_zero() {
-  local what=$1 code
-  e2e_wait_exit "$PROG_PID" 10
-  code=$E2E_EXIT_CODE
-  if [ "$code" = timeout ]; then
-    kill -9 "$PROG_PID" 2>/dev/null
-    wait "$PROG_PID" 2>/dev/null
-    e2e_check FAIL "$what ends the program" "still running after 10 s"
-  elif [ "$code" = 0 ]; then
-    e2e_check PASS "$what ends the program with exit code 0"
-  else
-    e2e_check FAIL "$what ends the program with exit code 0" "exit code $code"
-  fi
-  PROG_PID=""
-}
-
 # Outer rectangles ("x y w h" per line) of the visible windows other than $1,
 # which may cover parts of it.
 other_windows() {
@@ -104,13 +73,7 @@ other_windows() {
 }
 
 # --- Run 1: mapping, maximised bounds, the photograph, File > Exit ------------
-start_program "$WORK/run1.log"
-if [ -z "$WIN" ]; then
-  e2e_check FAIL 'the "Setup" window maps' "no window within 20 s; program output:"
-  sed 's/^/    /' "$WORK/run1.log"
-  e2e_summary
-  exit 1
-fi
+start_program "$WORK/run1.log" || e2e_abort_unmapped "$WORK/run1.log"
 e2e_check PASS 'the "Setup" window maps'
 wait_settled 1.5 6 || echo "note: the screen was still changing after 6 s"
 
@@ -266,7 +229,7 @@ sleep 0.3
 xdotool key alt+f
 sleep 0.5
 xdotool key e
-expect_exit_zero "Alt+F, E (File, Exit)"
+e2e_expect_exit_zero "Alt+F, E (File, Exit)"
 
 # --- Run 2: the close box -------------------------------------------------------
 start_program "$WORK/run2.log"
@@ -278,7 +241,7 @@ else
   read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
   # The close box is the last button at the right end of the caption bar.
   xdotool mousemove $((OX + OW - 1 - FR - FT / 2)) $((OY + FT / 2)) click 1
-  expect_exit_zero "the close box"
+  e2e_expect_exit_zero "the close box"
 fi
 
 # --- Run 3: Alt+F4 (the window manager asks the window to close) ----------------
@@ -290,7 +253,7 @@ else
   xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
   sleep 0.3
   xdotool key alt+F4
-  expect_exit_zero "Alt+F4"
+  e2e_expect_exit_zero "Alt+F4"
 fi
 
 e2e_summary

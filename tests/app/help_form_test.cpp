@@ -126,6 +126,56 @@ TEST_F(HelpHostTest, DocumentTitleLineFromTheNames) {
   }
 }
 
+// A run of the document as read: the start of its text, half-points, bold and colour.
+struct TRunSeen {
+  std::string Text;
+  int HalfPoints;
+  bool Bold;
+  TColor Color;
+  friend bool operator==(const TRunSeen&, const TRunSeen&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TRunSeen& r) {
+    return os << '"' << r.Text << "\" " << r.HalfPoints << (r.Bold ? " bold " : " ") << r.Color;
+  }
+};
+
+TEST_F(HelpHostTest, TheBoxShowsTheDocumentsFontColoursAndEmphasis) {
+  MakeHost();
+  Sup->MultiPort = true;
+  Build();
+  const TRtfDocument& doc = Sup->FHelpForm->HelpRich->Document();
+  ASSERT_EQ(doc.Fonts.size(), 1u);
+  EXPECT_EQ(doc.Fonts[0].Name, "Verdana");
+  const TColor grey = RGBColor(64, 64, 64), yellow = RGBColor(255, 255, 64), blue = RGBColor(64, 64, 255),
+               red = RGBColor(255, 64, 64);
+  EXPECT_THAT(doc.Colors, testing::ElementsAre(grey, yellow, blue, red));
+  auto runsOf = [&](const std::string& start) {
+    std::vector<TRunSeen> runs;
+    for (const TRtfParagraph& p : doc.Paragraphs) {
+      if (p.Text().rfind(start, 0) != 0) continue;
+      for (const TRtfRun& r : p.Runs) {
+        EXPECT_EQ(r.Format.FontName, "Verdana");
+        runs.push_back({r.Text.size() > 20 ? r.Text.substr(0, 20) : r.Text, r.Format.HalfPoints, r.Format.Bold, r.Format.Color});
+      }
+    }
+    return runs;
+  };
+  EXPECT_THAT(runsOf("Quorvex"), testing::ElementsAre(TRunSeen{"Quorvex RX-5520 Seri", 32, true, grey}));
+  EXPECT_THAT(runsOf("Yellow"), testing::ElementsAre(TRunSeen{"Yellow circles", 24, true, yellow},
+                                                     TRunSeen{" provide information", 24, false, grey}));
+  EXPECT_THAT(runsOf("Blue"), testing::ElementsAre(TRunSeen{"Blue circles", 24, true, blue},
+                                                   TRunSeen{" are informational o", 24, false, grey}));
+  EXPECT_THAT(runsOf("Mouse"),
+              testing::ElementsAre(TRunSeen{"Mouse over the highl", 24, false, grey}, TRunSeen{"setup", 24, false, yellow},
+                                   TRunSeen{", ", 24, false, grey}, TRunSeen{"features", 24, false, blue},
+                                   TRunSeen{", and ", 24, false, grey}, TRunSeen{"calibration", 24, false, red},
+                                   TRunSeen{". Click a highlight ", 24, false, grey}));
+  EXPECT_THAT(runsOf("Note:"), testing::ElementsAre(TRunSeen{"Note:", 32, true, grey}, TRunSeen{" Make sure to set th", 24, false, grey}));
+  // Title, an empty line, then the paragraphs.
+  ASSERT_GE(doc.Paragraphs.size(), 3u);
+  EXPECT_EQ(doc.Paragraphs[1].Text(), "");
+  EXPECT_THAT(doc.Paragraphs[2].Text(), testing::StartsWith("This program will help you"));
+}
+
 TEST_F(HelpHostTest, WindowBuiltHiddenWithItsControlsAndScaledToTheScreen) {
   struct Case {
     int ScreenW, ScreenH;
@@ -136,6 +186,7 @@ TEST_F(HelpHostTest, WindowBuiltHiddenWithItsControlsAndScaledToTheScreen) {
       {640, 480, 305, 138},   // 0.8 raised to 1.0: never shrunk
       {1024, 768, 390, 177},  // width ratio 1.28
       {1200, 675, 458, 207},  // both 1.5: 457.5 goes to the even 458
+      {1040, 800, 396, 179},  // width ratio 1.3: 396.5 goes to the even 396, 179.4 to 179
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ScreenW) + "x" + std::to_string(c.ScreenH));
@@ -183,7 +234,9 @@ TEST_F(HelpHostTest, WindowBuiltHiddenWithItsControlsAndScaledToTheScreen) {
     EXPECT_EQ(start->Width(), 173);
     EXPECT_EQ(start->Height(), 25);
     EXPECT_EQ(start->Top(), c.ClientH - 8 - 25);
-    if (c.ClientW == 305) EXPECT_EQ(start->Left(), 66);
+    if (c.ClientW == 305) {
+      EXPECT_EQ(start->Left(), 66);
+    }
     EXPECT_LE(std::abs(2 * start->Left() + start->Width() - c.ClientW), 2) << "centred";
     EXPECT_EQ(f->ActiveControl(), start);
     DropHost();

@@ -337,7 +337,7 @@ TEST_P(SupporterCardsDeathTest, ListsTheCardsWithText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drivers, SupporterCardsDeathTest,
+    SupporterDrivers, SupporterCardsDeathTest,
     testing::Values(
         // Three cards: the empty text adds no line, the others one each.
         TListingCase{"ThreeCardsOneWithoutText", "complete", {"A", "", "C"},

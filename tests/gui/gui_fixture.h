@@ -20,6 +20,16 @@ class GuiTest : public ::testing::Test {
     auto p = std::make_unique<platform::HeadlessPlatform>();
     Desk = p.get();
     App = std::make_unique<TApplication>(std::move(p));
+    // A modal window waiting for an answer that the test does not give would
+    // wait for ever: fail the test and close the window instead.
+    Desk->OnWouldBlock = [this] {
+      if (++FBlocked < 100) return;
+      FBlocked = 0;
+      auto z = Desk->ZOrder();
+      if (z.empty()) return;
+      ADD_FAILURE() << "a window waits for an answer: \"" << z.back()->Title() << "\"";
+      Desk->RequestClose(z.back()->Id());
+    };
   }
 
   void TearDown() override {
@@ -71,5 +81,6 @@ class GuiTest : public ::testing::Test {
   }
 
   platform::HeadlessPlatform* Desk = nullptr;
+  int FBlocked = 0;
   std::unique_ptr<TApplication> App;
 };

@@ -1,6 +1,7 @@
 // Message boxes: modal dialogs of our own. Each case shows a box from inside
 // the loop and answers it with keys, as a user would.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "gui/message_box.h"
@@ -83,3 +84,29 @@ TEST_F(MessageBoxTest, AStopIconBeeps) {
 }
 
 }  // namespace
+
+// A box nobody answers fails the test instead of hanging it.
+TEST(FixtureGuard, AnUnansweredBoxFailsTheTestAndIsClosed) {
+  class Probe : public GuiTest {
+   public:
+    void TestBody() override {}
+    int Run() {
+      SetUp();
+      int r = App->MessageBox("Nobody answers", "Lonely", MB_OKCANCEL);
+      TearDown();
+      return r;
+    }
+  };
+  ::testing::TestPartResultArray failures;
+  int result = 0;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    Probe p;
+    result = p.Run();
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("waits for an answer: \"Lonely\""),
+            std::string::npos);
+  EXPECT_EQ(result, IDCANCEL);
+}

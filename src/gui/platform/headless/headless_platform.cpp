@@ -211,6 +211,7 @@ void HeadlessPlatform::WaitEvent(std::optional<std::uint64_t> deadlineMs) {
     return;
   }
   ++idleBlocks_;
+  if (OnWouldBlock) OnWouldBlock();
 }
 
 bool HeadlessPlatform::AcquireTimer() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,9 @@ class HeadlessPlatform : public Platform {
   // How often the loop waited with nothing queued and no deadline: a real
   // desktop would have put the program to sleep there.
   int IdleBlocks() const { return idleBlocks_; }
+  // Called each time the program would sleep with nothing to wake it: a test
+  // can tell a modal window that waits for an answer nobody gives.
+  std::function<void()> OnWouldBlock;
 
   // Timer resources; kUnlimitedTimers lifts the limit.
   void SetTimerLimit(int n) { timerLimit_ = n; }

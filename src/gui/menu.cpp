@@ -189,7 +189,10 @@ std::vector<TMenuItem*> TMenuBar::OpenItems() const {
 
 int TMenuBar::Height() const {
   if (!FListening || TopItems().empty()) return 0;
-  return TFont::TextHeightOf(MenuFont()) + 7;
+  // The menu font never changes: measure it once. Every client-area question
+  // of a form with a menu comes through here.
+  static const int barHeight = TFont::TextHeightOf(MenuFont()) + 7;
+  return barHeight;
 }
 
 void TMenuBar::MenuChanged() {

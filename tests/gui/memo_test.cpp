@@ -12,7 +12,7 @@
 
 #include "gui/button.h"
 #include "gui/layout_loader.h"
-#include "gui_fixture.h"
+#include "scrolling_fixture.h"
 
 namespace {
 
@@ -24,49 +24,19 @@ std::vector<std::string> Numbered(int n) {
   return v;
 }
 
-class MemoTest : public GuiTest {
+class MemoTest : public ScrollingControlTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    form = new TForm(App.get());
-    App->RegisterCreatedForm(form);
-    form->SetBounds(100, 100, 320, 240);
-    form->SetColor(clBtnFace);
+    MakeForm(320, 240);
     // The explanation box of a popup: read-only, wrapped, vertical bar, 58 high.
     memo = new TMemo(form);
+    Target = memo;
     memo->SetParent(form);
     memo->SetBounds(10, 10, 200, 58);
     memo->ReadOnly = true;
     memo->SetScrollBars(ssVertical);
   }
-  void ShowForm() {
-    form->Show();
-    Settle();
-  }
-  // A point of the memo (client coordinates) on the screen.
-  TPoint At(int x, int y) const { return ScreenOf(memo, x, y); }
-  static TPoint Middle(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
-  void ClickMemo(TPoint p) {
-    TPoint s = At(p.X, p.Y);
-    ClickAt(s.X, s.Y);
-  }
-  void Drag(TPoint from, TPoint to) {
-    TPoint a = At(from.X, from.Y), b = At(to.X, to.Y);
-    MoveTo(a.X, a.Y);
-    Desk->PressButton();
-    Settle();
-    MoveTo(b.X, b.Y);
-    Desk->ReleaseButton();
-    Settle();
-  }
-  void Wheel(int delta) {
-    TPoint c = At(50, 20);
-    MoveTo(c.X, c.Y);
-    Desk->Wheel(delta);
-    Settle();
-  }
-  // The memo's pixel at its client point, from the window.
-  TColor Pixel(int x, int y) const { return WindowOf(form)->Pixel(memo->Left() + x, memo->Top() + y); }
   // Rows of the bar's middle column, within the track, that are not track.
   std::vector<int> ThumbRows() {
     TScrollBarLayout L = memo->ScrollBarLayout();
@@ -89,7 +59,6 @@ class MemoTest : public GuiTest {
     return false;
   }
 
-  TForm* form = nullptr;
   TMemo* memo = nullptr;
 };
 
@@ -159,19 +128,19 @@ TEST_F(MemoTest, WheelBarThumbAndKeysMoveTheTopLineAndStopAtBothEnds) {
   ASSERT_EQ(memo->LineCount(), 30);
   const int last = 26;
   // A read-only memo takes the focus when clicked, and the keys scroll it.
-  ClickMemo(Middle(memo->TextArea()));
+  ClickIn(Middle(memo->TextArea()));
   ASSERT_TRUE(memo->Focused());
 
   auto bar = [&] { return memo->ScrollBarLayout(); };
-  auto upArrow = [&] { ClickMemo(Middle(bar().UpArrow)); };
-  auto downArrow = [&] { ClickMemo(Middle(bar().DownArrow)); };
+  auto upArrow = [&] { ClickIn(Middle(bar().UpArrow)); };
+  auto downArrow = [&] { ClickIn(Middle(bar().DownArrow)); };
   auto trackBelow = [&] {
     auto L = bar();
-    ClickMemo({Middle(L.Track).X, (L.Thumb.Bottom + L.Track.Bottom) / 2});
+    ClickIn({Middle(L.Track).X, (L.Thumb.Bottom + L.Track.Bottom) / 2});
   };
   auto trackAbove = [&] {
     auto L = bar();
-    ClickMemo({Middle(L.Track).X, (L.Track.Top + L.Thumb.Top) / 2});
+    ClickIn({Middle(L.Track).X, (L.Track.Top + L.Thumb.Top) / 2});
   };
   auto dragThumbTo = [&](int y) {
     auto L = bar();

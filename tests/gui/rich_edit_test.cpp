@@ -15,7 +15,7 @@
 
 #include "gui/button.h"
 #include "gui/layout_loader.h"
-#include "gui_fixture.h"
+#include "scrolling_fixture.h"
 #include "help_document.h"
 
 namespace {
@@ -31,48 +31,20 @@ std::string NumberedRtf(int n) {
   return d + "}";
 }
 
-class RichEditTest : public GuiTest {
+class RichEditTest : public ScrollingControlTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
-    form = new TForm(App.get());
-    App->RegisterCreatedForm(form);
-    form->SetBounds(100, 100, 420, 300);
-    form->SetColor(clBtnFace);
+    MakeForm(420, 300);
     // The help window's box: read-only, vertical bar, light grey, 305 × 73.
     rich = new TRichEdit(form);
+    Target = rich;
     rich->SetParent(form);
     rich->SetBounds(0, 24, 305, 73);
     rich->ReadOnly = true;
     rich->SetScrollBars(ssVertical);
     rich->SetColor(kHelpGrey);
   }
-  void ShowForm() {
-    form->Show();
-    Settle();
-  }
-  TPoint At(int x, int y) const { return ScreenOf(rich, x, y); }
-  static TPoint Middle(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
-  void ClickRich(TPoint p) {
-    TPoint s = At(p.X, p.Y);
-    ClickAt(s.X, s.Y);
-  }
-  void Drag(TPoint from, TPoint to) {
-    TPoint a = At(from.X, from.Y), b = At(to.X, to.Y);
-    MoveTo(a.X, a.Y);
-    Desk->PressButton();
-    Settle();
-    MoveTo(b.X, b.Y);
-    Desk->ReleaseButton();
-    Settle();
-  }
-  void Wheel(int delta) {
-    TPoint c = At(50, 20);
-    MoveTo(c.X, c.Y);
-    Desk->Wheel(delta);
-    Settle();
-  }
-  TColor Pixel(int x, int y) const { return WindowOf(form)->Pixel(rich->Left() + x, rich->Top() + y); }
   // The rows of line k in the text area (client coordinates) as painted now.
   TRect LineBand(int k) {
     TRect a = rich->TextArea();
@@ -93,7 +65,6 @@ class RichEditTest : public GuiTest {
     return ink;
   }
 
-  TForm* form = nullptr;
   TRichEdit* rich = nullptr;
 };
 
@@ -171,19 +142,19 @@ TEST_F(RichEditTest, WheelBarThumbAndKeysMoveTheTopLineAndStopAtBothEnds) {
   ASSERT_GE(page, 2) << "12-point lines in a 73-pixel box";
   const int last = 30 - page;
   ASSERT_EQ(rich->MaxTopLine(), last);
-  ClickRich(Middle(rich->TextArea()));
+  ClickIn(Middle(rich->TextArea()));
   ASSERT_TRUE(rich->Focused()) << "a read-only box takes the focus when clicked";
 
   auto bar = [&] { return rich->ScrollBarLayout(); };
-  auto upArrow = [&] { ClickRich(Middle(bar().UpArrow)); };
-  auto downArrow = [&] { ClickRich(Middle(bar().DownArrow)); };
+  auto upArrow = [&] { ClickIn(Middle(bar().UpArrow)); };
+  auto downArrow = [&] { ClickIn(Middle(bar().DownArrow)); };
   auto trackBelow = [&] {
     auto L = bar();
-    ClickRich({Middle(L.Track).X, (L.Thumb.Bottom + L.Track.Bottom) / 2});
+    ClickIn({Middle(L.Track).X, (L.Thumb.Bottom + L.Track.Bottom) / 2});
   };
   auto trackAbove = [&] {
     auto L = bar();
-    ClickRich({Middle(L.Track).X, (L.Track.Top + L.Thumb.Top) / 2});
+    ClickIn({Middle(L.Track).X, (L.Track.Top + L.Thumb.Top) / 2});
   };
   auto dragThumbTo = [&](int y) {
     auto L = bar();

@@ -1,16 +1,15 @@
-// The program entry: initialise the application, create the main window from
-// its layout, and run until the main window closes.
+// The program entry: the program runs until its main window closes.
+
+#include <iostream>
+#include <string>
+#include <string_view>
 
 #include "app/main_form.h"
-#include "gui/application.h"
-#include "gui/resources.h"
+#include "app/program.h"
 
-int main() {
+int main(int, char** argv) {
+  std::string_view name = argv && argv[0] ? argv[0] : "settings";
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   RegisterAppResources();
-  TApplication app;
-  app.Initialize();
-  app.Icon().LoadFromBytes(FindResource("settings.ico"));
-  app.CreateForm(MainForm);
-  app.Run();
-  return 0;
+  return RunProgram(std::string(name).c_str(), std::cerr);
 }

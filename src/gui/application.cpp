@@ -187,6 +187,13 @@ void TApplication::ControlRemoved(TControl*) {}
 void TApplication::FormShown(TCustomForm* F) { BringFormToTop(F); }
 
 void TApplication::FormHidden(TCustomForm* F) {
+  // A control of the form that holds the pointer (a pressed button or scroll
+  // arrow) may never hear the release once its window is gone: the press
+  // ends here, outside the control, so that nothing is clicked.
+  if (TControl* c = FCaptureControl.Get(); c && c->GetParentForm() == F) {
+    FCaptureControl = TWeakRef<TControl>();
+    c->Perform(WM_LBUTTONUP, 0, MakeMouseLParam(-1, -1));
+  }
   FZOrder.erase(std::remove(FZOrder.begin(), FZOrder.end(), F), FZOrder.end());
   if (FActiveForm == F) {
     // The topmost remaining shown form takes over, as the desktop would do.
@@ -475,6 +482,18 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
       break;
     case EventType::Quit:
       Terminate();
+      break;
+    case EventType::Destroyed:
+      // The window is gone: no focus echo of it will ever come back.
+      std::erase(FFocusRequests, e.window);
+      if (FPlatformFocus == e.window) FPlatformFocus = 0;
+      if (form) {
+        form->NativeDestroyed();
+      } else {
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+          if (Screen->Forms(i)->MenuBar() && Screen->Forms(i)->MenuBar()->PullDownDestroyed(e.window)) break;
+        }
+      }
       break;
     case EventType::None:
       break;

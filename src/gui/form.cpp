@@ -356,6 +356,25 @@ int TCustomForm::ShowModal() {
 
 void TCustomForm::NativeCloseRequest() { Close(); }
 
+void TCustomForm::NativeDestroyed() {
+  if (!FNative) return;
+  // Whatever we asked of the dead window now would only earn errors, and the
+  // next Show needs a window of its own.
+  FNative.reset();
+  if (FMenuBar) FMenuBar->CloseMenus();
+  if (!Visible()) return;
+  TWeakRef<TCustomForm> self(this);
+  Close();
+  // A closing handler may free the form; a modal form's loop hides it.
+  if (!self || !Visible() || FInModal || (Application && Application->Terminated())) return;
+  // The form refused to close: it stays on the screen, in a new window.
+  HandleNeeded();
+  if (FWindowState == wsMaximized) FNative->Maximize();
+  FNative->Show();
+  if (Active()) Activate();
+  InvalidateNonClient();
+}
+
 void TCustomForm::NativeMoved(int x, int y) {
   auto f = FrameExtents();
   FSyncingNative = true;

@@ -110,6 +110,9 @@ class TCustomForm : public TWinControl {
   void NativeResized(int w, int h);
   void NativeCloseRequest();
   void NativeActivated(bool active);
+  // Another client destroyed the form's window: the form closes as though
+  // with its close box, and gets a new window when it is shown again.
+  void NativeDestroyed();
   TMenuBar* MenuBar() const { return FMenuBar.get(); }
   platform::WindowKind WindowKind() const;
 

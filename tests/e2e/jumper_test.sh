@@ -27,17 +27,9 @@ e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.lo
 WIN=$E2E_WIN
 sleep 1.5
 
-# Where the photograph is: centred on the window's outer size; its top is the
-# first non-white row of a column through it.
-read -r CX CY CW CH < <(e2e_client_geometry "$WIN")
-read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
-PX=$((CX + (CW + FL + FR - 600) / 2))
-# A column near the photograph's left edge: the centred header line above it does not reach there.
-MIDX=$((PX + 5))
 e2e_screenshot "$WORK/start.png"
-PY=$(convert "$WORK/start.png" -crop "1x$((CH))+$MIDX+$((CY + 22))" +repage -depth 8 gray:- | od -An -v -tu1 |
-  awk -v y0=$((CY + 22)) '{for (i = 1; i <= NF; i++) { if ($i < 200) { print y0 + n; exit } n++ }}')
-if [ -z "$PY" ]; then
+read -r PX PY < <(e2e_photo_origin "$WIN" "$WORK/start.png")
+if [ -z "${PY:-}" ]; then
   e2e_check FAIL "the photograph is on the screen"
   e2e_summary
   exit 1

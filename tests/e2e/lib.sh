@@ -144,6 +144,21 @@ e2e_screenshot() {
   import -silent -window root "$1"
 }
 
+# Prints the photograph's top-left corner on the screen as "x y": centred on
+# the main window's outer width; its top is the first dark row of a column
+# near its left edge, which the centred header line above it does not reach.
+# Arguments: the main window, a screenshot of the screen.
+e2e_photo_origin() {
+  local win=$1 shot=$2 cx cy cw ch fl ft fr fb px py
+  read -r cx cy cw ch < <(e2e_client_geometry "$win") || return 1
+  read -r fl ft fr fb < <(e2e_frame_extents "$win")
+  px=$((cx + (cw + fl + fr - 600) / 2))
+  py=$(convert "$shot" -crop "1x$((ch))+$((px + 5))+$((cy + 22))" +repage -depth 8 gray:- | od -An -v -tu1 |
+    awk -v y0=$((cy + 22)) '{for (i = 1; i <= NF; i++) { if ($i < 200) { print y0 + n; exit } n++ }}')
+  [ -n "$py" ] || return 1
+  echo "$px $py"
+}
+
 # Prints "r g b" (decimal) for each pixel of an image file.
 # Arguments: file, then x y pairs.
 e2e_pixels() {

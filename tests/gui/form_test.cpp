@@ -247,6 +247,87 @@ TEST_F(FormTest, ClosingASecondaryFormHidesItAndClosingTheMainFormEndsTheLoop) {
   EXPECT_TRUE(App->Terminated());
 }
 
+// Another client on the display may destroy any of our windows (a tool that
+// closes windows, a crashing window manager). The form hears it as its close
+// box, and a form still on the screen, or shown again, gets a new window.
+TEST_F(FormTest, AWindowDestroyedByAnotherClientClosesItsFormAndShowingItAgainMakesANewOne) {
+  std::vector<std::string> log;
+  TForm* main = MakeForm("Main", &log);
+  TForm* tool = MakeForm("Tool", &log, 300, 250);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->SetColor(clRed);
+  TCloseAction answer = caHide;
+  tool->OnClose = [&](TObject*, TCloseAction& action) {
+    log.push_back("Tool closes");
+    action = answer;
+  };
+  main->Show();
+  tool->Show();
+  Settle();
+  const TRect bounds = tool->BoundsRect();
+  const platform::WindowId first = tool->NativeWindow()->Id();
+
+  // An ordinary close: the form hides, and its next Show builds the window anew.
+  log.clear();
+  Desk->DestroyWindowExternally(first);
+  Settle();
+  EXPECT_EQ(log, (std::vector<std::string>{"Tool closes", "Tool-", "Main+"}));
+  EXPECT_FALSE(tool->Visible());
+  EXPECT_EQ(tool->NativeWindow(), nullptr);
+  EXPECT_EQ(App->ActiveForm(), main);
+  tool->Show();
+  Settle();
+  platform::HeadlessWindow* again = WindowOf(tool);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->Id(), first);
+  EXPECT_TRUE(again->IsShown());
+  EXPECT_EQ(again->Title(), "Tool");
+  EXPECT_TRUE(again->IsStayOnTop());
+  EXPECT_EQ(again->OuterBounds(), bounds);
+  EXPECT_EQ(tool->BoundsRect(), bounds);
+  EXPECT_EQ(again->Pixel(10, 10), clRed) << "the new window shows the form's contents";
+  EXPECT_EQ(Desk->FocusedWindow(), again);
+
+  // A form that refuses to close stays on the screen in a new window.
+  answer = caNone;
+  Desk->DestroyWindowExternally(again->Id());
+  Settle();
+  EXPECT_TRUE(tool->Visible());
+  ASSERT_NE(WindowOf(tool), nullptr);
+  EXPECT_TRUE(WindowOf(tool)->IsShown());
+  EXPECT_EQ(WindowOf(tool)->OuterBounds(), bounds);
+  EXPECT_EQ(WindowOf(tool)->Pixel(10, 10), clRed);
+
+  // A hidden form's window going away changes nothing until it is shown.
+  tool->Hide();
+  log.clear();
+  Desk->DestroyWindowExternally(WindowOf(tool)->Id());
+  Settle();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(tool->NativeWindow(), nullptr);
+
+  // An open pull-down destroyed closes the menu.
+  TMainMenu* menu = new TMainMenu(main);
+  TMenuItem* file = new TMenuItem(menu);
+  file->SetCaption("&File");
+  file->Add(new TMenuItem(menu));
+  menu->Items()->Add(file);
+  main->SetMenu(menu);
+  main->MenuBar()->OpenMenu(0);
+  Settle();
+  ASSERT_TRUE(main->MenuBar()->Tracking());
+  auto z = Desk->ZOrder();
+  ASSERT_EQ(z.back()->Kind(), platform::WindowKind::PullDown);
+  Desk->DestroyWindowExternally(z.back()->Id());
+  Settle();
+  EXPECT_FALSE(main->MenuBar()->Tracking());
+
+  // The main window going away ends the program as its close box does.
+  Desk->DestroyWindowExternally(WindowOf(main)->Id());
+  Settle();
+  EXPECT_TRUE(App->Terminated());
+}
+
 TEST_F(FormTest, RunEndsWhenTheMainFormCloses) {
   TForm* main = MakeForm("Main", nullptr);
   App->OnIdle = [&](TObject*, bool&) {

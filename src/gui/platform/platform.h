@@ -64,6 +64,8 @@ enum class EventType {
   Resized,       // w, h: new client size
   Exposed,       // the window's pixels must be presented again
   Quit,          // the desktop is going away
+  Destroyed,     // another client destroyed the window: it is gone for good,
+                 // and the library drops it as though the user had closed it
 };
 
 struct Event {

@@ -108,7 +108,7 @@ void HeadlessWindow::SetStayOnTop(bool on) {
 }
 
 void HeadlessWindow::Show() {
-  if (shown_) return;
+  if (shown_ || gone_) return;
   shown_ = true;
   if (desktop_) desktop_->OnShow(this);
 }
@@ -445,6 +445,19 @@ void HeadlessPlatform::PressKey(int key, unsigned mods) {
 }
 
 void HeadlessPlatform::RequestClose(WindowId id) { Push(EventType::CloseRequest, RequireWindow(id)->Id()); }
+
+void HeadlessPlatform::DestroyWindowExternally(WindowId id) {
+  HeadlessWindow* w = RequireWindow(id);
+  const bool hadFocus = focused_ == w;
+  if (hadFocus) focused_ = nullptr;
+  OnDestroy(w);
+  w->desktop_ = nullptr;
+  w->shown_ = false;
+  w->gone_ = true;
+  // The window's end comes first; the focus then falls to what remains.
+  Push(EventType::Destroyed, id);
+  if (hadFocus) FocusTopmostRemaining();
+}
 
 void HeadlessPlatform::UserMoveWindow(WindowId id, int x, int y) {
   HeadlessWindow* w = RequireWindow(id);

@@ -74,6 +74,7 @@ class HeadlessWindow : public NativeWindow {
   int minW_ = 0, minH_ = 0;
   int iconW_ = 0, iconH_ = 0;
   bool shown_ = false;
+  bool gone_ = false;  // destroyed by another client
   bool maximized_ = false;
   // The presented image, w_ * h_ pixels in cairo's native 0xAARRGGBB.
   std::vector<std::uint32_t> image_;
@@ -157,6 +158,11 @@ class HeadlessPlatform : public Platform {
   // move, and fixed windows do not resize. Throws for an unknown window.
   void UserMoveWindow(WindowId id, int x, int y);
   void UserResizeWindow(WindowId id, int w, int h);
+  // Another client destroys the window (as a window-closing tool does): it
+  // leaves the screen and the desktop at once, and a Destroyed event follows.
+  // The object stays with its owner, inert, until the owner lets it go.
+  // Throws for an unknown window.
+  void DestroyWindowExternally(WindowId id);
   // Anything else a desktop might say (Exposed, Quit).
   void PostEvent(const Event& ev) { queue_.push_back(ev); }
 

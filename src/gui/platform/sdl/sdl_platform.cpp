@@ -81,14 +81,22 @@ class SdlWindow final : public NativeWindow {
   SdlWindow(SdlPlatform& platform, SDL_Window* window, WindowKind kind) : platform_(platform), window_(window), kind_(kind) {}
   ~SdlWindow() override;
 
-  WindowId Id() const override { return SDL_GetWindowID(window_); }
+  WindowId Id() const override { return id_; }
   WindowKind Kind() const { return kind_; }
   SDL_Window* Handle() const { return window_; }
   void ForgetFrame() { frame_.reset(); }
+  // Another client destroyed the X window: from now on nothing is asked of it.
+  // NOTE: SDL waits for the server to confirm a map or an unmap, and would
+  // wait for ever on a window that no longer exists.
+  void MarkGone() { gone_ = true; }
+  bool Gone() const { return gone_; }
 
-  void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  void SetTitle(const std::string& title) override {
+    if (!gone_) SDL_SetWindowTitle(window_, title.c_str());
+  }
 
   void SetClientBounds(int x, int y, int w, int h) override {
+    if (gone_) return;
     // SDL waits a moment for the window manager after each request; ask only
     // for what changes.
     TRect now = ClientBounds();
@@ -109,10 +117,12 @@ class SdlWindow final : public NativeWindow {
 
   FrameExtents Frame() const override;
 
-  void SetMinClientSize(int w, int h) override { SDL_SetWindowMinimumSize(window_, std::max(w, 1), std::max(h, 1)); }
+  void SetMinClientSize(int w, int h) override {
+    if (!gone_) SDL_SetWindowMinimumSize(window_, std::max(w, 1), std::max(h, 1));
+  }
 
   void SetIcon(const std::uint32_t* pixels, int w, int h) override {
-    if (!pixels || w <= 0 || h <= 0) return;
+    if (gone_ || !pixels || w <= 0 || h <= 0) return;
     // Our pixels are premultiplied like cairo's; the desktop wants straight alpha.
     std::vector<std::uint32_t> straight(pixels, pixels + static_cast<size_t>(w) * h);
     for (auto& p : straight) {
@@ -128,30 +138,37 @@ class SdlWindow final : public NativeWindow {
     SDL_FreeSurface(icon);
   }
 
-  void SetStayOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE); }
+  void SetStayOnTop(bool on) override {
+    if (!gone_) SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
+  }
 
   void Show() override;
   void Hide() override {
-    if (!IsShown()) return;
+    if (gone_ || !IsShown()) return;
     // NOTE: when the window manager lets go of a window it moves it to where
     // its frame was; the client area keeps its place for the next Show.
     TRect r = ClientBounds();
     hiddenAt_ = TPoint{r.Left, r.Top};
     SDL_HideWindow(window_);
   }
-  bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  bool IsShown() const override { return !gone_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
-  void Raise() override { SDL_RaiseWindow(window_); }
+  void Raise() override {
+    if (!gone_) SDL_RaiseWindow(window_);
+  }
   void Focus() override {
+    if (gone_) return;
     SDL_RaiseWindow(window_);
     if (IsShown()) SDL_SetWindowInputFocus(window_);
   }
 
-  void Maximize() override { SDL_MaximizeWindow(window_); }
+  void Maximize() override {
+    if (!gone_) SDL_MaximizeWindow(window_);
+  }
   bool IsMaximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override {
-    if (!pixels) return;
+    if (gone_ || !pixels) return;
     // The surface follows the window's size; after a resize it may briefly
     // differ from the caller's buffer, so only the overlap is copied.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -181,7 +198,9 @@ class SdlWindow final : public NativeWindow {
  private:
   SdlPlatform& platform_;
   SDL_Window* window_;
+  WindowId id_ = SDL_GetWindowID(window_);
   WindowKind kind_;
+  bool gone_ = false;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
@@ -198,13 +217,26 @@ class SdlPlatform final : public Platform {
     // SIGINT/SIGTERM end the process as they end any other.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* display = std::getenv("DISPLAY");
+    const bool x11 = !std::getenv("SDL_VIDEODRIVER") || std::strcmp(std::getenv("SDL_VIDEODRIVER"), "x11") == 0;
+    if (x11 && (!display || !*display)) {
+      throw Exception(std::getenv("WAYLAND_DISPLAY")
+                          ? "no X display: DISPLAY is not set; on this Wayland desktop the program needs XWayland "
+                            "(start it, or enable it in the desktop's settings)"
+                          : "no X display: DISPLAY is not set; run the program on an X11 desktop (on a Wayland "
+                            "desktop with XWayland), or set DISPLAY to the X server to use");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::string why = SDL_GetError();
-      if (!std::getenv("DISPLAY")) {
-        why = "no X display (DISPLAY is not set; on a Wayland desktop the program needs XWayland)";
+      SDL_Quit();
+      if (x11) {
+        throw Exception("cannot open the X display \"" + std::string(display) +
+                        "\": check that its X server runs and lets this user connect (SDL: " + why + ")");
       }
-      throw Exception("Cannot open the display: " + why);
+      throw Exception("cannot start SDL's video: " + why);
     }
+    // Every X event reaches us too, for the DestroyNotify SDL itself ignores.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     desktop_ = X11Desktop::Open();
     SDL_StartTextInput();
   }
@@ -244,11 +276,28 @@ class SdlPlatform final : public Platform {
   void Forget(WindowId id) {
     windows_.erase(id);
     std::erase_if(pending_, [id](const SDL_Event& e) { return EventWindow(e) == id; });
+    std::erase_if(ready_, [id](const Event& e) { return e.window == id; });
+  }
+
+  // The window is gone (another client destroyed it): mark it and tell the
+  // library once.
+  void WindowVanished(SdlWindow& w) {
+    if (w.Gone()) return;
+    w.MarkGone();
+    Event ev;
+    ev.type = EventType::Destroyed;
+    ev.window = w.Id();
+    ready_.push_back(std::move(ev));
   }
 
   bool PollEvent(Event& ev) override {
     SDL_Event e;
     for (;;) {
+      if (!ready_.empty()) {
+        ev = std::move(ready_.front());
+        ready_.pop_front();
+        return true;
+      }
       if (!pending_.empty()) {
         e = pending_.front();
         pending_.pop_front();
@@ -260,7 +309,7 @@ class SdlPlatform final : public Platform {
   }
 
   void WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
-    if (!pending_.empty()) return;
+    if (!pending_.empty() || !ready_.empty()) return;
     int timeout = -1;
     if (deadlineMs) {
       std::uint64_t now = NowMs();
@@ -283,8 +332,13 @@ class SdlPlatform final : public Platform {
     }
     SDL_Event e;
     int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
-    // The wait takes the event off SDL's queue; keep it for PollEvent.
-    if (got) pending_.push_back(e);
+    // The wait takes the event off SDL's queue; keep it for PollEvent. An X
+    // event's message lives in SDL's queue only until the next take.
+    if (got && e.type == SDL_SYSWMEVENT) {
+      NoteSysWm(e);
+    } else if (got) {
+      pending_.push_back(e);
+    }
   }
 
   TPoint CursorPos() override {
@@ -370,7 +424,22 @@ class SdlPlatform final : public Platform {
     return {wx + x, wy + y};
   }
 
+  void NoteSysWm(const SDL_Event& e) {
+    unsigned long gone = X11Desktop::DestroyedWindow(e.syswm.msg);
+    if (!gone) return;
+    for (auto& [id, w] : windows_) {
+      if (!w->Gone() && X11Desktop::XWindowOf(w->Handle()) == gone) {
+        WindowVanished(*w);
+        return;
+      }
+    }
+  }
+
   bool Translate(const SDL_Event& e, Event& ev) {
+    if (e.type == SDL_SYSWMEVENT) {
+      NoteSysWm(e);
+      return false;
+    }
     WindowId id = EventWindow(e);
     if (e.type != SDL_QUIT && (id == 0 || !windows_.count(id))) return false;
     ev = Event{};
@@ -472,6 +541,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<X11Desktop> desktop_;
   std::map<WindowId, SdlWindow*> windows_;
   std::deque<SDL_Event> pending_;
+  std::deque<Event> ready_;  // our own events, ahead of SDL's
   int sdlFd_ = -1;  // SDL's X connection, once a window exists
   Uint16 lastKeyMods_ = 0;
   std::optional<int> ppi_;
@@ -481,10 +551,19 @@ class SdlPlatform final : public Platform {
 
 SdlWindow::~SdlWindow() {
   platform_.Forget(SDL_GetWindowID(window_));
+  // NOTE: SDL hides a window it still believes shown before destroying it, and
+  // waits for the server's unmap; a vanished window would never send one.
+  if (gone_) X11Desktop::PretendUnmapped(window_);
   SDL_DestroyWindow(window_);
 }
 
 void SdlWindow::Show() {
+  if (gone_) return;
+  if (platform_.Desktop() && !platform_.Desktop()->Exists(window_)) {
+    // Destroyed by another client a moment ago; its DestroyNotify is on the way.
+    platform_.WindowVanished(*this);
+    return;
+  }
   if (IsShown()) {
     SDL_ShowWindow(window_);
     return;

@@ -1,8 +1,12 @@
 #include "gui/platform/sdl/x11_desktop.h"
 
 #include <poll.h>
+#include <unistd.h>
 
+#include <bitset>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +16,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 namespace platform::sdl {
@@ -50,18 +55,87 @@ std::optional<FrameExtents> ReadFrameExtents(Display* d, Window w) {
                       static_cast<int>(v[3])};
 }
 
-Window XWindowOf(SDL_Window* window) {
+// Errors that say a window (or its frame) is gone or not viewable any more:
+// another client destroyed it, or the window manager let go of a frame while
+// a request about it was on its way. Nothing is wrong with the program.
+bool VanishedWindowError(const XErrorEvent& e) {
+  switch (e.error_code) {
+    case BadWindow:
+    case BadDrawable:
+      return true;
+    case BadMatch:
+      // Focus given to a window the moment it stopped being viewable.
+      return e.request_code == X_SetInputFocus;
+    default:
+      return false;
+  }
+}
+
+int OnXError(Display* d, XErrorEvent* e) {
+  if (VanishedWindowError(*e)) return 0;
+  // NOTE: an error handler must not talk to the server; XGetErrorText only
+  // reads Xlib's own tables.
+  static std::bitset<256> reported;
+  if (reported.test(e->error_code)) return 0;
+  reported.set(e->error_code);
+  char text[160] = {};
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "%s: X error ignored: %s (error %d, request %d.%d)\n", program_invocation_short_name, text,
+               e->error_code, e->request_code, e->minor_code);
+  return 0;
+}
+
+[[noreturn]] int OnXIOError(Display* d) {
+  const char* name = d ? DisplayString(d) : nullptr;
+  std::fprintf(stderr, "%s: lost the connection to the X display %s; the program ends\n",
+               program_invocation_short_name, name && *name ? name : "(unknown)");
+  std::fflush(stderr);
+  // NOTE: nothing may touch the dead connection again, and every window the
+  // program had went with it: end at once, without destructors that would.
+  _exit(1);
+}
+
+}  // namespace
+
+void X11Desktop::InstallErrorHandlers() {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
+}
+
+unsigned long X11Desktop::XWindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return info.info.x11.window;
 }
 
-}  // namespace
+void X11Desktop::PretendUnmapped(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XEvent ev{};
+  ev.xunmap.type = UnmapNotify;
+  ev.xunmap.display = info.info.x11.display;
+  ev.xunmap.event = info.info.x11.window;
+  ev.xunmap.window = info.info.x11.window;
+  ev.xunmap.send_event = True;
+  XPutBackEvent(info.info.x11.display, &ev);
+}
+
+unsigned long X11Desktop::DestroyedWindow(const void* message) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(message);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& ev = msg->msg.x11.event;
+  // A window selects StructureNotify on itself: its DestroyNotify names it
+  // as both the event window and the destroyed one.
+  if (ev.type != DestroyNotify || ev.xdestroywindow.event != ev.xdestroywindow.window) return 0;
+  return ev.xdestroywindow.window;
+}
 
 std::unique_ptr<X11Desktop> X11Desktop::Open() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
+  InstallErrorHandlers();
   Display* d = XOpenDisplay(nullptr);
   if (!d) return nullptr;
   return std::unique_ptr<X11Desktop>(new X11Desktop(d));
@@ -101,6 +175,14 @@ void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
   // NOTE: SDL maps the window on its own connection next; the sync makes sure
   // the server (and through it the window manager) has the move first.
   XSync(d, False);
+}
+
+bool X11Desktop::Exists(SDL_Window* window) {
+  Window w = XWindowOf(window);
+  if (!w) return true;  // not an X window: nothing to ask
+  XWindowAttributes attrs;
+  // A vanished window fails with BadWindow, which the error handler passes over.
+  return XGetWindowAttributes(Dpy(display_), w, &attrs) != 0;
 }
 
 bool X11Desktop::HasWindowManager() {

@@ -40,6 +40,28 @@ class X11Desktop {
   // The socket of SDL's own connection to the X server, or -1.
   static int SdlConnectionFd(SDL_Window* window);
 
+  // Makes no X error fatal and the loss of the display one clear line: Xlib's
+  // own handlers end the process on the first error, and another client (a
+  // window manager letting go of a frame, a tool closing our window) can cause
+  // one at any time. Errors about windows that vanished are expected and
+  // silent; any other is reported once per error code and ignored. Xlib keeps
+  // one handler per process, so this covers SDL's connection and ours.
+  static void InstallErrorHandlers();
+
+  // The X window behind an SDL window, or 0.
+  static unsigned long XWindowOf(SDL_Window* window);
+  // Queues, at the head of SDL's own event queue, the unmap that a window
+  // destroyed by another client never sends, so that SDL's wait for it while
+  // it takes the window down ends at once. Left unread, SDL drops it later as
+  // an event of a window it no longer knows.
+  static void PretendUnmapped(SDL_Window* window);
+  // The window an X event carried by SDL says was destroyed, or 0. `message`
+  // is the SDL_SysWMmsg of an SDL_SYSWMEVENT.
+  static unsigned long DestroyedWindow(const void* message);
+
+  // False when the window's X window no longer exists (one round trip).
+  bool Exists(SDL_Window* window);
+
   // True when an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK).
   bool HasWindowManager();
 

@@ -1,0 +1,48 @@
+#include "app/program.h"
+
+#include <exception>
+#include <string>
+
+#include "app/main_form.h"
+#include "gui/application.h"
+#include "gui/resources.h"
+
+namespace {
+
+// One line, whatever the message holds.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// A failure of what is built into the program (its layout, its pictures):
+// nothing the user can set right but a sound copy of the program.
+struct EDamagedProgram : Exception {
+  explicit EDamagedProgram(const std::string& why)
+      : Exception(why + "; the program's built-in data is damaged: rebuild or reinstall it") {}
+};
+
+}  // namespace
+
+int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop) {
+  try {
+    // Opening the desktop fails with its own advice (no display, refused).
+    TApplication app(std::move(Desktop));
+    app.Initialize();
+    try {
+      app.Icon().LoadFromBytes(FindResource("settings.ico"));
+      app.CreateForm(MainForm);
+    } catch (const std::exception& e) {
+      throw EDamagedProgram(e.what());
+    }
+    app.Run();
+    return 0;
+  } catch (const std::exception& e) {
+    Err << Name << ": " << OneLine(e.what()) << std::endl;
+  } catch (...) {
+    Err << Name << ": an unknown error ended the program" << std::endl;
+  }
+  return 1;
+}

@@ -70,7 +70,8 @@ struct Channel {
   std::uint32_t max = 0;
   bool Valid() const { return mask != 0; }
   std::uint8_t Extract(std::uint32_t v) const {
-    const std::uint32_t x = (v & mask) >> shift;
+    // In 64 bits: a channel may be as wide as the whole pixel.
+    const std::uint64_t x = (v & mask) >> shift;
     return static_cast<std::uint8_t>((x * 255 + max / 2) / max);
   }
 };

@@ -18,6 +18,14 @@ namespace {
 
 constexpr JDIMENSION kMaxSide = 32767;
 constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
+// Bounds on the decoder's work besides the pixels, so that a small file cannot
+// take unbounded memory or time: the memory libjpeg may hold (a progressive
+// file keeps every coefficient of the picture until its last scan), and the
+// 8x8 blocks its scans may visit in all (a progressive file may repeat scans
+// over the whole picture hundreds of times, a few bytes each). A photograph of
+// 40 megapixels in a common progressive layout stays within both.
+constexpr long kMaxDecoderMemory = 128L * 1024 * 1024;
+constexpr std::uint64_t kMaxScanBlocks = 8ull * 1024 * 1024;
 
 // libjpeg reports errors by calling error_exit, which must not return; we jump
 // back into the decoder's frame and turn it into an exception there. Warnings
@@ -37,8 +45,39 @@ bool IsDamageWarning(int code) {
 
 void OnErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
+  const int code = cinfo->err->msg_code;
+  if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+    std::snprintf(err->message, sizeof err->message, "JPEG image needs too much memory to decode");
+  } else {
+    (*cinfo->err->format_message)(cinfo, err->message);
+  }
   std::longjmp(err->jump, 1);
+}
+
+// Counts the blocks each scan covers as the scan begins; libjpeg calls it
+// between rows of every pass.
+struct ScanBudget {
+  jpeg_progress_mgr pub;
+  ErrorManager* err;
+  int scan = 0;
+  std::uint64_t blocks = 0;
+};
+
+void OnProgress(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* budget = reinterpret_cast<ScanBudget*>(cinfo->progress);
+  if (cinfo->input_scan_number == budget->scan) return;
+  budget->scan = cinfo->input_scan_number;
+  for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+    const jpeg_component_info* c = cinfo->cur_comp_info[i];
+    budget->blocks += static_cast<std::uint64_t>(c->width_in_blocks) * c->height_in_blocks;
+  }
+  if (budget->blocks > kMaxScanBlocks) {
+    std::snprintf(budget->err->message, sizeof budget->err->message,
+                  "JPEG data has too many scans for its size (%d)", budget->scan);
+    std::longjmp(budget->err->jump, 1);
+  }
 }
 
 void OnEmitMessage(j_common_ptr cinfo, int level) {
@@ -65,6 +104,9 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
+  ScanBudget budget{};
+  budget.pub.progress_monitor = OnProgress;
+  budget.err = &err;
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = OnErrorExit;
   err.pub.emit_message = OnEmitMessage;
@@ -82,6 +124,8 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   }
 
   jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  cinfo.progress = &budget.pub;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 0);  // lets libjpeg see the Adobe marker
   jpeg_read_header(&cinfo, TRUE);

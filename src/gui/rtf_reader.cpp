@@ -19,6 +19,10 @@ constexpr int kMaxDepth = 256;
 constexpr std::size_t kMaxWordLength = 32;
 constexpr int kMaxHalfPoints = 3276;  // 1638 points
 constexpr int kMaxTwips = 31680;      // 22 inches
+// Face names have at most 31 characters; a longer name is cut here. Every run
+// of text carries its font's name, so an uncut name would make the document
+// grow with the name's length times the number of runs.
+constexpr std::size_t kMaxFontNameBytes = 255;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -389,6 +393,7 @@ class TRtfParser {
     FontIndex[font.Number] = Doc.Fonts.size();
     Doc.Fonts.push_back(font);
     FontNameOpen = true;
+    FontNameCut = false;
   }
 
   void FinishFontName() {
@@ -421,7 +426,7 @@ class TRtfParser {
           AddFont(font);
         }
         if (Doc.Fonts.back().Name.empty() && utf8 == " ") return;
-        Doc.Fonts.back().Name += utf8;
+        AppendFontName(utf8);
         return;
       case dText: break;
     }
@@ -450,10 +455,21 @@ class TRtfParser {
     Emit(EncodeUtf8(c));
   }
 
+  // A font table's text comes a character at a time: the name ends with the
+  // last whole character that fits.
+  void AppendFontName(std::string_view utf8) {
+    std::string& name = Doc.Fonts.back().Name;
+    if (FontNameCut || name.size() + utf8.size() > kMaxFontNameBytes) {
+      FontNameCut = true;
+      return;
+    }
+    name += utf8;
+  }
+
   // A character of \u, in the text or a font name (no fallback to consume).
   void Emit(const std::string& utf8) {
     if (State.Destination == dFontTable) {
-      if (!Doc.Fonts.empty() && FontNameOpen) Doc.Fonts.back().Name += utf8;
+      if (!Doc.Fonts.empty() && FontNameOpen) AppendFontName(utf8);
       return;
     }
     if (State.Destination == dText) AddToParagraph(utf8);
@@ -512,6 +528,7 @@ class TRtfParser {
   int SkipFallback = 0;
   char32_t HighSurrogate = 0;
   bool FontNameOpen = false;
+  bool FontNameCut = false;  // the open font's name is full
   struct {
     int R = 0, G = 0, B = 0;
     bool Any = false;

@@ -65,7 +65,7 @@ struct TRtfParagraph {
 
 struct TRtfFont {
   int Number = 0;  // the N of \fN
-  std::string Name;
+  std::string Name;  // at most 255 bytes; a longer name is cut
   std::string Family;  // "nil", "roman", "swiss", "modern", "script", "decor", "tech", "bidi"
   int Charset = 0;
 };

@@ -8,7 +8,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan bench clean
+.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz bench clean
 
 all: build
 
@@ -34,10 +34,22 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target gui_tests app_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -L unit --timeout 300
 
-test: test-unit test-asan
+test: test-unit test-asan test-fuzz
+
+# The readers' fuzz targets (fuzz/), built with clang and the sanitizers in
+# their own folder; each runs FUZZ_SECONDS seconds from the seeds the program
+# ships. `make test` runs each for 20 seconds.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_BUILD)
+
+test-fuzz: deps
+	FUZZ_SECONDS=20 JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_BUILD)
 
 bench: build
 	@bash bench/startup_bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

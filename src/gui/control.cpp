@@ -278,7 +278,8 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  // A copy runs: the handler may replace OnClick, which would free it mid-call.
+  if (TNotifyEvent handler = OnClick) handler(this);
 }
 
 static TRect RectInForm(const TControl* c, TCustomForm*& form) {

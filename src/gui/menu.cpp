@@ -94,7 +94,8 @@ char TMenuItem::Accelerator() const {
 }
 
 void TMenuItem::Click() {
-  if (FEnabled && OnClick) OnClick(this);
+  // A copy runs: the handler may replace OnClick, which would free it mid-call.
+  if (TNotifyEvent handler = OnClick; FEnabled && handler) handler(this);
 }
 
 void TMenuItem::SetParentComponent(TComponent* Value) {

@@ -22,7 +22,8 @@ void TRadioButton::SetChecked(bool v) {
   }
   FChecked = v;
   Invalidate();
-  if (v && OnClick) OnClick(this);
+  // A copy runs: the handler may replace OnClick, which would free it mid-call.
+  if (TNotifyEvent handler = OnClick; v && handler) handler(this);
 }
 
 void TRadioButton::SetAlignment(TAlignment v) {

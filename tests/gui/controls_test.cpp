@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "gui/button.h"
 #include "gui/canvas.h"
 #include "gui/custom_panel.h"
+#include "gui/menu.h"
 #include "gui/radio_button.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
@@ -336,6 +340,52 @@ TEST_F(ControlsTest, ButtonPressedStateFollowsThePointer) {
     s.Do();
     EXPECT_EQ(button->Pressed(), s.Pressed) << s.What;
     EXPECT_EQ(clicks, s.Clicks) << s.What;
+  }
+}
+
+// A handler may replace itself while it runs, as a calibration host's Stop
+// button does when the supporter hands the button back its Start handler:
+// the handler running must live until it returns. The handler below looks
+// only at what outlives it, and notes whether its own state was still there
+// after the replacement.
+namespace self_replacing {
+std::weak_ptr<int> State;
+TNotifyEvent* Slot = nullptr;
+bool AliveAfterReplacing = false;
+}  // namespace self_replacing
+
+TEST_F(ControlsTest, AClickHandlerThatReplacesItselfLivesUntilItReturns) {
+  namespace sr = self_replacing;
+  TProbeForm* form = MakeForm(nullptr);
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  auto* radio = new TRadioButton(form);
+  radio->SetParent(form);
+  auto* item = new TMenuItem(form);
+  form->Show();
+  Settle();
+  struct Case {
+    const char* What;
+    TNotifyEvent* Slot;
+    std::function<void()> Fire;
+  };
+  const Case cases[] = {
+      {"button", &button->OnClick, [&] { button->Click(); }},
+      {"option button", &radio->OnClick, [&] { radio->SetChecked(true); }},
+      {"menu item", &item->OnClick, [&] { item->Click(); }},
+  };
+  for (const Case& c : cases) {
+    auto state = std::make_shared<int>(0);
+    sr::State = state;
+    sr::Slot = c.Slot;
+    sr::AliveAfterReplacing = false;
+    *c.Slot = [state](TObject*) {
+      *sr::Slot = [](TObject*) {};
+      sr::AliveAfterReplacing = !sr::State.expired();
+    };
+    state.reset();
+    c.Fire();
+    EXPECT_TRUE(sr::AliveAfterReplacing) << c.What;
   }
 }
 

@@ -234,6 +234,38 @@ TEST_F(MemoTest, AHeldArrowOrTrackRepeatsAfterADelay) {
   Settle();
 }
 
+// A popup that closes as the pointer leaves it can go while its text box's
+// arrow is held: the release then falls on another window or on the bare
+// desktop, and the box must neither go on scrolling nor keep the pointer.
+TEST_F(MemoTest, AHeldArrowLetsGoWhenItsWindowHides) {
+  memo->Lines().SetLines(Numbered(30));
+  auto* other = new TForm(App.get());
+  other->SetBounds(500, 100, 200, 120);
+  auto* button = new TButton(other);
+  button->SetParent(other);
+  button->SetBounds(10, 10, 80, 25);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  other->Show();
+  ShowForm();
+  auto L = memo->ScrollBarLayout();
+  TPoint arrow = At(Middle(L.DownArrow).X, Middle(L.DownArrow).Y);
+  MoveTo(arrow.X, arrow.Y);
+  Desk->PressButton();
+  Settle();
+  ASSERT_EQ(memo->TopLine(), 1);
+  form->Hide();
+  Settle();
+  Desk->ReleaseButton();
+  Settle();
+  Advance(1000);
+  EXPECT_EQ(memo->TopLine(), 1) << "no more steps once its window has gone";
+  EXPECT_EQ(Desk->TimersHeld(), 0);
+  TPoint b = ScreenOf(button, 40, 12);
+  ClickAt(b.X, b.Y);
+  EXPECT_EQ(clicks, 1) << "the next click reaches the window under the pointer";
+}
+
 TEST_F(MemoTest, TypingChangesOnlyAnEditableMemo) {
   int defaultClicks = 0;
   auto* ok = new TButton(form);

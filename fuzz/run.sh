@@ -70,7 +70,7 @@ for t in $TARGETS; do
   else
     failed+=("$t")
     # The report: what was found, where, and the input that shows it.
-    grep -E '^==[0-9]+==|ERROR:|SUMMARY:|^ +#[0-9]+ 0x|Test unit written|^artifact_prefix|^#[0-9]+' "$log" | tail -n 40
+    grep -E '^==[0-9]+==|ERROR:|SUMMARY:|^ +#[0-9]+ 0x|Test unit written|^artifact_prefix|^#[0-9]+' "$log" | tail -n 40 || true
   fi
 done
 

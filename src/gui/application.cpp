@@ -132,6 +132,16 @@ void TApplication::DoMouseIdle() {
     }
   }
   TControl* old = FMouseControl.Get();
+  if (FModalLevel > 0 && FActiveForm) {
+    // While a window is modal the others take no clicks, and their controls
+    // hear nothing of the mouse either (a circle would open its popup over a
+    // message box): their tracking waits until the modal window has gone.
+    auto onModal = [this](const TControl* c) { return c && c->GetParentForm() == FActiveForm; };
+    if (!onModal(target)) {
+      if (!onModal(old)) return;
+      target = nullptr;
+    }
+  }
   if (target == old) return;
   FMouseControl = TWeakRef<TControl>(target);
   if (old) Guard(old, [old] { old->Perform(CM_MOUSELEAVE, 0, 0); });
@@ -312,6 +322,13 @@ TCustomForm* TApplication::FormOfWindow(platform::WindowId id) const {
   return nullptr;
 }
 
+TMenuBar* TApplication::MenuBarOfPullDown(platform::WindowId id) const {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (TMenuBar* bar = Screen->Forms(i)->MenuBar(); bar && bar->OwnsPullDown(id)) return bar;
+  }
+  return nullptr;
+}
+
 static TShiftState ShiftOf(unsigned mods, int buttons) {
   TShiftState s = 0;
   if (mods & platform::kModShift) s |= ssShift;
@@ -474,10 +491,8 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
     case EventType::Exposed:
       if (form) {
         form->InvalidateNonClient();
-      } else {
-        for (int i = 0; i < Screen->FormCount(); ++i) {
-          if (Screen->Forms(i)->MenuBar() && Screen->Forms(i)->MenuBar()->Exposed(e.window)) break;
-        }
+      } else if (TMenuBar* bar = MenuBarOfPullDown(e.window)) {
+        bar->Exposed(e.window);
       }
       break;
     case EventType::Quit:
@@ -489,10 +504,8 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
       if (FPlatformFocus == e.window) FPlatformFocus = 0;
       if (form) {
         form->NativeDestroyed();
-      } else {
-        for (int i = 0; i < Screen->FormCount(); ++i) {
-          if (Screen->Forms(i)->MenuBar() && Screen->Forms(i)->MenuBar()->PullDownDestroyed(e.window)) break;
-        }
+      } else if (TMenuBar* bar = MenuBarOfPullDown(e.window)) {
+        bar->CloseMenus();
       }
       break;
     case EventType::None:

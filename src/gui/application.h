@@ -18,6 +18,7 @@
 
 class TCustomForm;
 class TControl;
+class TMenuBar;
 class TScreen;
 
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -99,6 +100,12 @@ class TApplication : public TComponent {
   bool AddTimer(HWND Wnd, std::uintptr_t Id, unsigned Elapse);
   bool RemoveTimer(HWND Wnd, std::uintptr_t Id);
   void RemoveTimersOf(HWND Wnd);
+  // The window and number of every timer that runs, oldest first.
+  std::vector<std::pair<HWND, std::uintptr_t>> Timers() const {
+    std::vector<std::pair<HWND, std::uintptr_t>> v;
+    for (const Timer& t : FTimers) v.emplace_back(t.Wnd, t.Id);
+    return v;
+  }
   // Calls f, reporting an escaping exception in a message box.
   void Guard(TObject* Sender, const std::function<void()>& f);
   // Idle work: mouse tracking and the idle handler. Returns the handler's Done.
@@ -123,6 +130,8 @@ class TApplication : public TComponent {
   bool FireDueTimer();
   std::optional<std::uint64_t> NextDue() const;
   TCustomForm* FormOfWindow(platform::WindowId id) const;
+  // The menu bar whose open pull-down is that window, or null.
+  TMenuBar* MenuBarOfPullDown(platform::WindowId id) const;
   void DeliverMouse(TCustomForm* form, const platform::Event& e);
   void DeliverKey(TCustomForm* form, const platform::Event& e);
 

@@ -320,12 +320,6 @@ bool TMenuBar::Exposed(platform::WindowId Id) {
   return true;
 }
 
-bool TMenuBar::PullDownDestroyed(platform::WindowId Id) {
-  if (!FPull || FPull->Id() != Id) return false;
-  CloseMenus();
-  return true;
-}
-
 void TMenuBar::PaintPullDown() {
   if (!FPull) return;
   auto items = OpenItems();

@@ -96,9 +96,7 @@ class TMenuBar {
   // Repaints the pull-down when the desktop lost its pixels; false when Id is
   // not this bar's pull-down.
   bool Exposed(platform::WindowId Id);
-  // Closes the menus when Id was this bar's pull-down and another client
-  // destroyed it; false when Id is not this bar's pull-down.
-  bool PullDownDestroyed(platform::WindowId Id);
+  bool OwnsPullDown(platform::WindowId Id) const { return FPull && FPull->Id() == Id; }
   // Opens the top-level menu at Index (tests and keyboard use).
   void OpenMenu(int Index);
   int OpenIndex() const { return FOpenIndex; }

@@ -285,6 +285,28 @@ e2e_expect_exit_zero() {
   E2E_PROG_PID=""
 }
 
+# Chooses File, Exit from the keyboard in the main window, as a user would
+# after clicking it, and records whether the program ended with code 0.
+# Arguments: the main window, timeout in seconds.
+e2e_file_exit() {
+  local win=$1 limit=${2:-10}
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  sleep 0.2
+  xdotool key --clearmodifiers alt+f
+  sleep 0.3
+  xdotool key e
+  e2e_expect_exit_zero "File, Exit" "$limit"
+}
+
+# Records whether the program printed no X error. Argument: its log file.
+e2e_expect_no_x_error() {
+  if grep -q "X Error\|X error" "$1"; then
+    e2e_check FAIL "no X error is printed" "$(grep -m3 "X Error\|X error" "$1")"
+  else
+    e2e_check PASS "no X error is printed"
+  fi
+}
+
 # Records one check. Arguments: PASS or FAIL (or a status 0 / non-zero), the
 # check's name, and optional detail.
 e2e_check() {

@@ -120,17 +120,8 @@ else
   e2e_check FAIL "a new window manager takes over: the program and its window stay" "$(tail -3 "$WORK/run.log")"
 fi
 
-xdotool windowactivate --sync "$WIN" 2>/dev/null
-sleep 0.2
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key e
-e2e_expect_exit_zero "File, Exit" 10
-if grep -q "X Error\|X error" "$WORK/run.log"; then
-  e2e_check FAIL "no X error is printed" "$(grep -m3 "X Error\|X error" "$WORK/run.log")"
-else
-  e2e_check PASS "no X error is printed"
-fi
+e2e_file_exit "$WIN"
+e2e_expect_no_x_error "$WORK/run.log"
 
 # --- No font the program asks for -------------------------------------------------
 # One font directory with one unrelated face in it: none of the program's

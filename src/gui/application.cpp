@@ -122,6 +122,11 @@ TCustomForm* TApplication::FormAt(TPoint p) const {
 }
 
 void TApplication::DoMouseIdle() {
+  // While a window is modal the others take no clicks, and their controls
+  // hear nothing of the mouse either: a circle entered or left would open,
+  // pin or close its popup and take the activation from a message box. The
+  // tracking waits, and catches up once the modal window has gone.
+  if (FModalLevel > 0) return;
   TPoint p = FPlatform->CursorPos();
   TControl* target = nullptr;
   if (TCustomForm* f = FormAt(p)) {
@@ -132,16 +137,6 @@ void TApplication::DoMouseIdle() {
     }
   }
   TControl* old = FMouseControl.Get();
-  if (FModalLevel > 0 && FActiveForm) {
-    // While a window is modal the others take no clicks, and their controls
-    // hear nothing of the mouse either (a circle would open its popup over a
-    // message box): their tracking waits until the modal window has gone.
-    auto onModal = [this](const TControl* c) { return c && c->GetParentForm() == FActiveForm; };
-    if (!onModal(target)) {
-      if (!onModal(old)) return;
-      target = nullptr;
-    }
-  }
   if (target == old) return;
   FMouseControl = TWeakRef<TControl>(target);
   if (old) Guard(old, [old] { old->Perform(CM_MOUSELEAVE, 0, 0); });
@@ -235,6 +230,11 @@ void TApplication::SetActiveForm(TCustomForm* F) {
 }
 
 void TApplication::ModalLoop(const std::function<bool()>& Done) {
+  // A modal window takes all input: an open menu, which would take the
+  // pointer around it, closes.
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (TMenuBar* bar = Screen->Forms(i)->MenuBar(); bar && bar->Tracking()) bar->CloseMenus();
+  }
   ++FModalLevel;
   struct Dec {
     int& n;

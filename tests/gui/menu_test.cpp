@@ -202,6 +202,30 @@ TEST_F(MenuTest, ItemsAddedAtRunTimeShowUpAndCheckMarksAreDrawn) {
 }  // namespace
 
 // The letter that chooses an item types nothing into the focused control.
+// A message box that comes up while a pull-down is open (from a timer, say)
+// takes all input: the menu closes, and none of its items can be chosen
+// around the box.
+TEST_F(MenuTest, AMessageBoxThatComesUpClosesAnOpenMenu) {
+  ClickAt(BarPoint(0).X, BarPoint(0).Y);
+  ASSERT_TRUE(form->MenuBar()->Tracking());
+  const TPoint exitAt = PullPoint(2);
+  bool openDuring = true;
+  int step = 0;
+  App->OnIdle = [&](TObject*, bool&) {
+    if (!FindBox("Settings") || Desk->PendingEvents() != 0) return;
+    if (step++ == 0) {
+      openDuring = form->MenuBar()->Tracking() || PullDown();
+      Desk->Click(exitAt.X, exitAt.Y);
+      return;
+    }
+    Desk->PressKey(platform::kEscape);
+  };
+  App->MessageBox("Text", "Settings", MB_OK);
+  App->OnIdle = nullptr;
+  EXPECT_FALSE(openDuring);
+  EXPECT_EQ(chosen, std::vector<std::string>{});
+}
+
 TEST_F(MenuTest, TheChoosingLetterTypesNothing) {
   struct TTypist : public TWinControl {
     using TWinControl::TWinControl;

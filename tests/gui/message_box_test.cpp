@@ -4,6 +4,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gui/message_box.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
@@ -81,6 +83,42 @@ TEST_F(MessageBoxTest, AStopIconBeeps) {
   EXPECT_EQ(Desk->BeepCount(), before + 1);
   ShowMessageBox("Note", "Error", MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(Desk->BeepCount(), before + 1);
+}
+
+// A box is modal for the mouse's hover too: a control of another window that
+// the pointer rests on hears nothing until the box has gone, so it cannot
+// open anything that would take the activation from the box.
+TEST_F(MessageBoxTest, WhileABoxIsUpThePointerEntersNoOtherWindowsControl) {
+  TMessageLog log;
+  auto* main = new TProbeForm(App.get(), &log, "main");
+  App->RegisterCreatedForm(main);
+  main->SetBounds(0, 0, 400, 300);
+  auto* probe = new TProbeGraphic(main, &log, "probe");
+  probe->SetParent(main);
+  probe->SetBounds(10, 10, 100, 100);
+  main->Show();
+  Settle();
+  log.Clear();
+  int step = 0;
+  bool boxActive = false;
+  App->OnIdle = [&](TObject*, bool&) {
+    TCustomForm* box = FindBox("Settings");
+    if (!box || Desk->PendingEvents() != 0) return;
+    if (step++ == 0) {
+      TPoint p = ScreenOf(probe, 50, 50);
+      Desk->MovePointer(p.X, p.Y);
+      return;
+    }
+    boxActive = App->ActiveForm() == box;
+    Desk->PressKey(platform::kEscape);
+  };
+  EXPECT_EQ(App->MessageBox("Text", "Settings", MB_OK), IDOK);
+  App->OnIdle = nullptr;
+  EXPECT_EQ(log.Lines, std::vector<std::string>{}) << "nothing entered while the box was up";
+  EXPECT_TRUE(boxActive);
+  Settle();
+  EXPECT_NE(std::find(log.Lines.begin(), log.Lines.end(), "probe enter"), log.Lines.end())
+      << "the box gone, the control under the pointer hears of it";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz bench clean
+.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz soak soak-build test-soak bench clean
 
 all: build
 
@@ -34,7 +34,7 @@ test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target gui_tests app_tests
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -L unit --timeout 300
 
-test: test-unit test-asan test-fuzz
+test: test-unit test-asan test-fuzz test-soak
 
 # The readers' fuzz targets (fuzz/), built with clang and the sanitizers in
 # their own folder; each runs FUZZ_SECONDS seconds from the seeds the program
@@ -47,6 +47,29 @@ fuzz: deps
 
 test-fuzz: deps
 	FUZZ_SECONDS=20 JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_BUILD)
+
+# The soak (tests/soak): the whole program on the headless desktop, built
+# with the sanitizers, under a seeded random stream of SOAK_EVENTS events; it
+# checks the program's rules after every event and that its memory stays flat.
+# A failure names the seed and the event to replay. `make test` runs 100,000.
+# The sanitizer keeps a 1 MB quarantine and two-frame allocation stacks, so
+# that its own memory settles early (the resident figure is then the
+# program's) and the run stays quick; the seed replays a failure, for a
+# rerun with longer stacks. The leak check runs when the soak ends.
+SOAK_EVENTS ?= 1000000
+SOAK_SEED   ?= 1
+SOAK_ENV = ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=1:thread_local_quarantine_size_kb=64:malloc_context_size=2 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 UBSAN_OPTIONS=print_stacktrace=1
+
+soak-build: deps $(ASAN_BUILD)/CMakeCache.txt
+	@cmake -S . -B $(ASAN_BUILD) > /dev/null
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target soak
+
+soak: soak-build
+	$(SOAK_ENV) SOAK_EVENTS=$(SOAK_EVENTS) SOAK_SEED=$(SOAK_SEED) $(ASAN_BUILD)/tests/soak
+
+test-soak: soak-build
+	$(SOAK_ENV) SOAK_EVENTS=100000 SOAK_SEED=$(SOAK_SEED) $(ASAN_BUILD)/tests/soak
 
 bench: build
 	@bash bench/startup_bench.sh $(BUILD)

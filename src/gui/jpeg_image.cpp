@@ -94,6 +94,12 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
   }
 }
 
+// (a * b + 127) / 255 for a and b in 0..255, without the division.
+inline std::uint32_t InkTimes(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
 void OnOutputMessage(j_common_ptr) {
   // Never print: the program has no console to speak of.
 }
@@ -161,18 +167,17 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
     }
     JSAMPROW rows[1] = {cmykRow};
     jpeg_read_scanlines(&cinfo, rows, 1);
-    for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
-      int c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], y = cmykRow[x * 4 + 2], k = cmykRow[x * 4 + 3];
-      if (!inverted) {
-        c = 255 - c;
-        m = 255 - m;
-        y = 255 - y;
-        k = 255 - k;
-      }
-      row[x * 4 + 0] = static_cast<unsigned char>((y * k + 127) / 255);
-      row[x * 4 + 1] = static_cast<unsigned char>((m * k + 127) / 255);
-      row[x * 4 + 2] = static_cast<unsigned char>((c * k + 127) / 255);
-      row[x * 4 + 3] = 0xFF;
+    // A pixel at a time as one 32-bit word, in unsigned arithmetic: a picture
+    // may have 64 million pixels, and this is the one per-pixel loop of ours.
+    const JDIMENSION width = cinfo.output_width;
+    for (JDIMENSION x = 0; x < width; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, cmykRow + static_cast<std::size_t>(x) * 4, 4);  // C, M, Y, K from the lowest byte
+      if (!inverted) v = ~v;
+      const std::uint32_t k = v >> 24;
+      const std::uint32_t out = 0xFF000000u | (InkTimes(v & 0xFF, k) << 16) | (InkTimes((v >> 8) & 0xFF, k) << 8) |
+                                InkTimes((v >> 16) & 0xFF, k);
+      std::memcpy(row + static_cast<std::size_t>(x) * 4, &out, 4);  // blue, green, red, 0xFF
     }
   }
   jpeg_finish_decompress(&cinfo);

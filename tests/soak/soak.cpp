@@ -196,7 +196,6 @@ class TCalibrationHost : public TComponent {
   }
   std::string_view ClassName() const override { return "TCalibrationHost"; }
 
-  TForm* Window() const { return FWindow; }
   TButton* Button() const { return FButton; }
   void ShowWindow() {
     if (!FWindow) return;
@@ -210,7 +209,6 @@ class TCalibrationHost : public TComponent {
     FWindow->Show();
   }
   void SetChannelHandler(bool Assigned) {
-    HandlerAssigned = Assigned;
     if (!FSup) return;
     if (!Assigned) {
       FSup->OnGetCalibString = nullptr;
@@ -224,7 +222,6 @@ class TCalibrationHost : public TComponent {
   }
 
   bool ChannelsGood = true;
-  bool HandlerAssigned = true;
   int Passes = 0;
 
  protected:

@@ -1,7 +1,7 @@
 // The soak: the whole program on the headless desktop, driven by a seeded
 // random stream of events (pointer moves, clicks, drags, the wheel, keys,
-// close requests, the clock, the work area), with the program's rules checked
-// each time it comes to rest. When the main window closes, the program is
+// close requests and windows destroyed by another client, the clock, the
+// work area), with the program's rules checked each time it comes to rest. When the main window closes, the program is
 // torn down and built again, so its teardown is soaked too.
 //
 //   SOAK_EVENTS  how many events (default 1,000,000)
@@ -636,6 +636,13 @@ class TSoak {
     if (i < 0) return {"close request with no window shown", [](TSoakDesk&) {}};
     TCustomForm* f = forms[static_cast<std::size_t>(i)];
     const platform::WindowId id = f->NativeWindow()->Id();
+    // Now and then another client destroys the window instead (a tool that
+    // closes windows): the form must close as with its close box.
+    if (FRandom.Chance(100)) {
+      return {"window of \"" + f->Caption() + "\" destroyed by another client", [id](TSoakDesk& d) {
+                if (d.FindWindow(id)) d.DestroyWindowExternally(id);
+              }};
+    }
     return {"close request on \"" + f->Caption() + "\"", [id](TSoakDesk& d) {
               if (d.FindWindow(id)) d.RequestClose(id);
             }};

@@ -12,22 +12,9 @@
 #include "gui/form.h"
 #include "gui/layout_loader.h"
 #include "gui/platform/headless/headless_platform.h"
+#include "layout_root.h"
 
 namespace {
-
-// The main window's class name and event handlers without its own layout: the
-// fuzzer's text takes the place of the built-in one. The handlers do nothing;
-// binding them is what the reader does.
-class TLayoutRoot : public TForm {
- public:
-  explicit TLayoutRoot(TComponent* AOwner) : TForm(AOwner) {
-    for (const char* m : {"FormCreate", "Exit2Click", "Howtousethisprogram1Click", "TechnicalSupport1Click",
-                          "PullJumperClick", "PullRadioClick", "BusPowerJumperClick", "BusPowerRadioClick",
-                          "VCCJumperClick", "VCC5RadioClick"})
-      RegisterMethod(m, TNotifyEvent([](TObject*) {}));
-  }
-  std::string_view ClassName() const override { return "TMainForm"; }
-};
 
 TApplication* App = nullptr;
 

@@ -16,23 +16,11 @@
 #include "app/main_form.h"
 #include "gui/layout_loader.h"
 #include "gui/gui_fixture.h"
+#include "layout_root.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The main window's class name and event handlers without its built-in
-// layout, so that the file's text takes its place.
-class TLayoutRoot : public TForm {
- public:
-  explicit TLayoutRoot(TComponent* AOwner) : TForm(AOwner) {
-    for (const char* m : {"FormCreate", "Exit2Click", "Howtousethisprogram1Click", "TechnicalSupport1Click",
-                          "PullJumperClick", "PullRadioClick", "BusPowerJumperClick", "BusPowerRadioClick",
-                          "VCCJumperClick", "VCC5RadioClick"})
-      RegisterMethod(m, TNotifyEvent([](TObject*) {}));
-  }
-  std::string_view ClassName() const override { return "TMainForm"; }
-};
 
 class LayoutRegression : public GuiTest {
  protected:

@@ -2,8 +2,11 @@
 // from exec to its window being mapped, from exec to its first frame on
 // screen, and its peak memory; then closes it the way a window manager does.
 //
-// Usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]
-// Prints one line: map_ms=... first_frame_ms=... peak_kb=... exit=...
+// Usage: first_frame [--name TITLE] [--settle MS] [--timeout MS]
+//                    [--close TITLE] [--hover X,Y --away X,Y --popup TITLE [--repeats N]]
+//                    -- PROGRAM [ARGS...]
+// Prints one line: map_ms=... first_frame_ms=... peak_kb=... [hover_ms=... rehover_ms=...]
+//                  threads=... idle_wakeups=... exit=...
 //
 // How "first frame on screen" is seen: the window is looked for in the window
 // manager's client list every millisecond; once it is viewable, a one-pixel
@@ -16,7 +19,19 @@
 // server a little; it is the same for every program measured.
 //
 // Peak memory is VmHWM of the process, read after --settle milliseconds (so
-// that start-up work after the first frame counts) just before the close.
+// that start-up work after the first frame counts). Then the process is left
+// alone for a second: threads is its thread count and idle_wakeups how often
+// it was scheduled in that second.
+//
+// Then, with --hover: the window titled --close (if any) is closed as a window
+// manager closes it, the pointer rests on --away, and an XTest motion puts it
+// on --hover. hover_ms is the time from that motion to the first frame of the
+// window titled --popup on screen; the pointer goes back to --away, the popup
+// hides, and the hover is repeated --repeats times (rehover_ms, their median:
+// the hidden window shown again). A new window shows what lay beneath it until
+// its owner's pixels arrive, so "first frame" here is the first read-back of
+// the popup (three rows across it) that equals what it shows once it has
+// settled.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,6 +41,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -109,13 +127,114 @@ bool Painted(Display* d, Window w) {
   return lit * 2 > a.width;
 }
 
-long PeakKb(pid_t pid) {
+std::optional<Window> FindByTitle(Display* d, const std::string& title) {
+  for (Window w : ClientList(d)) {
+    if (WindowName(d, w) == title) return w;
+  }
+  return std::nullopt;
+}
+
+bool Viewable(Display* d, Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// Three rows across the window (a quarter, half and three quarters down),
+// as read back from the server; empty when the window cannot be read.
+std::vector<unsigned long> Rows(Display* d, Window w) {
+  XWindowAttributes a;
+  std::vector<unsigned long> out;
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 4 || a.height < 4) return out;
+  for (int k = 1; k <= 3; ++k) {
+    XImage* img = XGetImage(d, w, 0, a.height * k / 4, a.width, 1, AllPlanes, ZPixmap);
+    if (!img) return {};
+    for (int x = 0; x < a.width; ++x) out.push_back(XGetPixel(img, x, 0) & 0xFFFFFF);
+    XDestroyImage(img);
+  }
+  return out;
+}
+
+void MovePointer(Display* d, int x, int y) {
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XFlush(d);
+}
+
+bool ParsePoint(const char* text, int& x, int& y) { return std::sscanf(text, "%d,%d", &x, &y) == 2; }
+
+// One hover: moves the pointer onto the target and returns the milliseconds
+// until the popup's settled pixels are on screen, or -1. popup is found by
+// its title on the first hover and kept.
+double HoverOnce(Display* d, int x, int y, const std::string& title, std::optional<Window>& popup) {
+  constexpr double kSettledMs = 400;  // the popup is still this long: settled
+  constexpr double kLimitMs = 3000;
+  struct Read {
+    double ms;
+    std::vector<unsigned long> rows;
+  };
+  std::vector<Read> reads;
+  auto t0 = Clock::now();
+  MovePointer(d, x, y);
+  double seenMs = -1;
+  while (MsSince(t0) < kLimitMs) {
+    if (!popup) popup = FindByTitle(d, title);
+    if (popup) {
+      auto rows = Rows(d, *popup);
+      double now = MsSince(t0);
+      if (!rows.empty()) {
+        if (seenMs < 0) seenMs = now;
+        if (reads.empty() || reads.back().rows != rows) reads.push_back({now, std::move(rows)});
+        if (now - reads.back().ms >= kSettledMs) break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+  if (reads.empty()) return -1;
+  // The first read that already shows the settled pixels.
+  const auto& settled = reads.back().rows;
+  for (const Read& r : reads) {
+    if (r.rows == settled) return r.ms;
+  }
+  return -1;
+}
+
+// Moves the pointer away and waits until the popup is hidden.
+bool Leave(Display* d, int x, int y, std::optional<Window> popup) {
+  MovePointer(d, x, y);
+  auto t0 = Clock::now();
+  while (MsSince(t0) < 3000) {
+    if (!popup || !Viewable(d, *popup)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One figure from /proc/PID/status ("VmHWM:", "Threads:", ...), or -1.
+long StatusValue(pid_t pid, const std::string& key) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   }
   return -1;
+}
+
+long PeakKb(pid_t pid) { return StatusValue(pid, "VmHWM:"); }
+
+// Every time any thread of the process was scheduled off the processor.
+long ContextSwitches(pid_t pid) {
+  long v = StatusValue(pid, "voluntary_ctxt_switches:");
+  long n = StatusValue(pid, "nonvoluntary_ctxt_switches:");
+  return v < 0 || n < 0 ? -1 : v + n;
 }
 
 void SendClose(Display* d, Window w) {
@@ -146,7 +265,9 @@ int Reap(pid_t pid, int limitMs) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] -- PROGRAM [ARGS...]\n");
+  std::fprintf(stderr,
+               "usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] [--close TITLE]\n"
+               "                   [--hover X,Y --away X,Y --popup TITLE [--repeats N]] -- PROGRAM [ARGS...]\n");
   return 2;
 }
 
@@ -156,6 +277,9 @@ int main(int argc, char** argv) {
   std::string title = "Setup";
   int settleMs = 1500;
   int timeoutMs = 20000;
+  std::string closeTitle, popupTitle;
+  int hoverX = 0, hoverY = 0, awayX = 0, awayY = 0, repeats = 5;
+  bool hover = false, away = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -170,11 +294,23 @@ int main(int argc, char** argv) {
       settleMs = std::atoi(argv[++i]);
     } else if (a == "--timeout") {
       timeoutMs = std::atoi(argv[++i]);
+    } else if (a == "--close") {
+      closeTitle = argv[++i];
+    } else if (a == "--popup") {
+      popupTitle = argv[++i];
+    } else if (a == "--repeats") {
+      repeats = std::atoi(argv[++i]);
+    } else if (a == "--hover") {
+      if (!ParsePoint(argv[++i], hoverX, hoverY)) return Usage();
+      hover = true;
+    } else if (a == "--away") {
+      if (!ParsePoint(argv[++i], awayX, awayY)) return Usage();
+      away = true;
     } else {
       return Usage();
     }
   }
-  if (i >= argc) return Usage();
+  if (i >= argc || hover != away || (hover && popupTitle.empty())) return Usage();
 
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
@@ -224,9 +360,48 @@ int main(int argc, char** argv) {
 
   std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   long peak = PeakKb(pid);
+  // Idle: nothing happens on the display for a second; the program should not
+  // wake at all, and run on one thread.
+  long threads = StatusValue(pid, "Threads:");
+  long switches = ContextSwitches(pid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  long wakeups = ContextSwitches(pid) - switches;
+
+  std::string hoverText;
+  if (hover) {
+    if (!closeTitle.empty()) {
+      if (auto w = FindByTitle(d, closeTitle)) {
+        SendClose(d, *w);
+        auto t1 = Clock::now();
+        while (MsSince(t1) < 3000 && Viewable(d, *w)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    std::optional<Window> popup;
+    Leave(d, awayX, awayY, popup);
+    double first = HoverOnce(d, hoverX, hoverY, popupTitle, popup);
+    std::vector<double> again;
+    for (int k = 0; k < repeats && first >= 0; ++k) {
+      if (!Leave(d, awayX, awayY, popup)) break;
+      double ms = HoverOnce(d, hoverX, hoverY, popupTitle, popup);
+      if (ms < 0) break;
+      again.push_back(ms);
+    }
+    if (first < 0 || static_cast<int>(again.size()) < repeats) {
+      std::fprintf(stderr, "first_frame: no popup \"%s\" on the hover\n", popupTitle.c_str());
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return 1;
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " hover_ms=%.2f rehover_ms=%.2f", first, Median(again));
+    hoverText = buf;
+    MovePointer(d, awayX, awayY);
+  }
+
   SendClose(d, *window);
   int code = Reap(pid, 5000);
-  std::printf("map_ms=%.1f first_frame_ms=%.1f peak_kb=%ld exit=%d\n", mapMs, frameMs, peak, code);
+  std::printf("map_ms=%.1f first_frame_ms=%.1f peak_kb=%ld%s threads=%ld idle_wakeups=%ld exit=%d\n", mapMs, frameMs,
+              peak, hoverText.c_str(), threads, wakeups, code);
   XCloseDisplay(d);
   return code == 0 ? 0 : 1;
 }

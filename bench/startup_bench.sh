@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Whole-program start-up benchmark: the program against the bare SDL2 +
-# cairo/pango baseline, side by side under one Xvfb with openbox. For each it
-# measures, over N runs, exec -> window mapped, exec -> first frame on screen,
-# and peak memory (VmHWM), and prints the medians and their ratios.
-# See first_frame.cpp for how the first frame is seen.
+# Whole-program benchmark: the program against the bare SDL2 + cairo/pango
+# baseline, side by side under one Xvfb with openbox. For each it measures
+# exec -> window mapped, exec -> first frame on screen, peak memory (VmHWM,
+# once the help window has opened), the hover (pointer onto the USB
+# connector's circle -> its popup's first frame; the bare program opens a
+# second window of the popup's size instead) and the repeat hover (the hidden
+# popup shown again), its thread count and wakeups while idle. See
+# first_frame.cpp for how each is seen.
 #
-# Usage: startup_bench.sh [-n RUNS] BUILD_DIR
+# Three rounds of RUNS interleaved runs each. The figures are medians over all
+# runs; the noise of a ratio is the spread (largest less smallest) of its
+# three round medians. The script fails when a goal is missed by more than
+# that noise, or when an idle program wakes or keeps a second thread.
+#
+# Usage: startup_bench.sh [-n RUNS] BUILD_DIR     (RUNS per round, default 9)
 #   BUILD_DIR holds settings, bench/bare_window and bench/first_frame.
 
 set -u
 
-RUNS=10
+RUNS=9
+ROUNDS=3
 while getopts "n:" opt; do
   case $opt in
     n) RUNS=$OPTARG ;;
@@ -36,54 +45,117 @@ done
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../tests/e2e/lib.sh
 . "$HERE/../tests/e2e/lib.sh"
-trap e2e_stop_display EXIT
-trap 'exit 130' INT TERM
-e2e_start_display 1280x800x24 || exit 1
+e2e_trap_cleanup
+SCREEN=1280x800
+e2e_start_display ${SCREEN}x24 || exit 1
 unset SDL_VIDEODRIVER
+HELP_TITLE="Instructions for Settings utility"
+POPUP_TITLE="USB Connector"
 
-# One measurement; appends "map frame peak_kb" to the file named by $1.
+# Where to hover: found once on a run of the program that is looked at. The
+# USB connector's circle covers the photograph's 0..105 x 176..265; the place
+# away from it is on the photograph under no circle and no popup.
+xdotool mousemove 5 795
+e2e_start_program "$PROGRAM" "$E2E_TMP/setup.log" || { cat "$E2E_TMP/setup.log" >&2; exit 1; }
+if HELP=$(e2e_wait_window "^$HELP_TITLE\$" 5); then
+  xdotool windowclose "$HELP" 2>/dev/null
+  sleep 0.3
+fi
+e2e_screenshot "$E2E_TMP/setup.png"
+read -r PX PY < <(e2e_photo_origin "$E2E_WIN" "$E2E_TMP/setup.png")
+if [ -z "${PY:-}" ]; then
+  echo "the photograph is not on the screen" >&2
+  exit 1
+fi
+P_ON="$((PX + 52)),$((PY + 220))"
+P_OFF="$((PX + 300)),$((PY + 470))"
+POPUP=""
+for try in 1 2 3; do
+  [ -n "$POPUP" ] && break
+  xdotool mousemove "$((PX + 300))" "$((PY + 470))" sleep 0.3 mousemove "$((PX + 52))" "$((PY + 220))"
+  POPUP=$(e2e_wait_window "^$POPUP_TITLE\$" 3)
+done
+[ -n "$POPUP" ] || { echo "no popup on the USB connector's circle" >&2; exit 1; }
+read -r _ _ POP_W POP_H < <(e2e_client_geometry "$POPUP")
+xdotool mousemove 5 795
+e2e_kill_program
+# The bare program's second window opens over the left half of its window and
+# hides over the right half.
+B_ON="300,400"
+B_OFF="1000,400"
+
+# One measurement; appends "map frame peak_kb hover rehover threads wakeups"
+# to the file named by $1.
 measure() {
-  local out=$1 name=$2
-  shift 2
+  local out=$1 name=$2 close=$3 on=$4 off=$5 popup=$6
+  shift 6
   local line
-  if ! line=$("$PROBE" --name "$name" --settle 1500 -- "$@"); then
+  if ! line=$("$PROBE" --name "$name" --settle 1000 --close "$close" --hover "$on" --away "$off" \
+    --popup "$popup" --repeats 3 -- "$@"); then
     echo "run of $* failed: $line" >&2
     return 1
   fi
-  echo "$line" | sed -E 's/map_ms=([0-9.]+) first_frame_ms=([0-9.]+) peak_kb=([0-9]+).*/\1 \2 \3/' >>"$out"
+  echo "$line" | sed -E 's/map_ms=([0-9.]+) first_frame_ms=([0-9.]+) peak_kb=([0-9]+) hover_ms=([0-9.]+) rehover_ms=([0-9.]+) threads=([0-9]+) idle_wakeups=([0-9-]+).*/\1 \2 \3 \4 \5 \6 \7/' >>"$out"
 }
+measure_program() { measure "$1" Setup "$HELP_TITLE" "$P_ON" "$P_OFF" "$POPUP_TITLE" "$PROGRAM"; }
+measure_bare() { measure "$1" Bare "" "$B_ON" "$B_OFF" "Bare popup" "$BARE" Bare --second "${POP_W}x${POP_H}"; }
 
-PROG_OUT=$E2E_TMP/program.txt
-BARE_OUT=$E2E_TMP/bare.txt
 # One run of each first, not counted: it brings the libraries and fonts into
 # the page cache so that the first counted run is not an outlier.
-measure /dev/null Setup "$PROGRAM" || exit 1
-measure /dev/null Bare "$BARE" Bare || exit 1
+measure_program /dev/null || exit 1
+measure_bare /dev/null || exit 1
 # Interleaved, so that a burst of background load hits both alike.
-for ((i = 1; i <= RUNS; i++)); do
-  measure "$PROG_OUT" Setup "$PROGRAM" || exit 1
-  measure "$BARE_OUT" Bare "$BARE" Bare || exit 1
-  printf '\rrun %d of %d' "$i" "$RUNS" >&2
+for ((r = 1; r <= ROUNDS; r++)); do
+  for ((i = 1; i <= RUNS; i++)); do
+    measure_program "$E2E_TMP/program.$r" || exit 1
+    measure_bare "$E2E_TMP/bare.$r" || exit 1
+    printf '\rround %d of %d, run %d of %d' "$r" "$ROUNDS" "$i" "$RUNS" >&2
+  done
 done
 echo >&2
+cat "$E2E_TMP"/program.* >"$E2E_TMP/program.all"
+cat "$E2E_TMP"/bare.* >"$E2E_TMP/bare.all"
 
 # Median of one column of a file.
 median() {
   cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR] = $1} END {
-    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+# Largest value of one column of a file.
+largest() { cut -d' ' -f"$2" "$1" | sort -n | tail -n1; }
 
-P_MAP=$(median "$PROG_OUT" 1)
-P_FRAME=$(median "$PROG_OUT" 2)
-P_PEAK=$(median "$PROG_OUT" 3)
-B_MAP=$(median "$BARE_OUT" 1)
-B_FRAME=$(median "$BARE_OUT" 2)
-B_PEAK=$(median "$BARE_OUT" 3)
-
-echo "Start-up under Xvfb 1280x800 + openbox, median of $RUNS runs each"
-awk -v pm="$P_MAP" -v pf="$P_FRAME" -v pp="$P_PEAK" -v bm="$B_MAP" -v bf="$B_FRAME" -v bp="$B_PEAK" 'BEGIN {
-  printf "%-24s %12s %18s %14s\n", "", "mapped (ms)", "first frame (ms)", "peak (MB)"
-  printf "%-24s %12.1f %18.1f %14.1f\n", "settings", pm, pf, pp / 1024
-  printf "%-24s %12.1f %18.1f %14.1f\n", "bare SDL2 + cairo/pango", bm, bf, bp / 1024
-  printf "%-24s %12.2f %18.2f %14.2f\n", "ratio", pm / bm, pf / bf, pp / bp
-}'
+echo "Under Xvfb $SCREEN + openbox; medians of $((ROUNDS * RUNS)) runs each ($ROUNDS rounds of $RUNS, interleaved);"
+echo "noise: the spread of the ratio's $ROUNDS round medians. Popup: \"$POPUP_TITLE\", ${POP_W}x${POP_H}."
+printf '%-26s %10s %10s %8s %8s %8s  %s\n' "" "settings" "bare" "ratio" "noise" "goal" ""
+failed=0
+# Arguments: label, column, unit divisor, goal (or -).
+row() {
+  local label=$1 col=$2 div=$3 goal=$4 p b ratios=""
+  p=$(median "$E2E_TMP/program.all" "$col")
+  b=$(median "$E2E_TMP/bare.all" "$col")
+  for ((r = 1; r <= ROUNDS; r++)); do
+    ratios+="$(awk -v p="$(median "$E2E_TMP/program.$r" "$col")" -v b="$(median "$E2E_TMP/bare.$r" "$col")" \
+      'BEGIN {printf "%.4f ", p / b}')"
+  done
+  awk -v label="$label" -v p="$p" -v b="$b" -v div="$div" -v goal="$goal" -v ratios="$ratios" 'BEGIN {
+    n = split(ratios, r, " "); lo = r[1]; hi = r[1]
+    for (i = 2; i <= n; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
+    ratio = p / b; noise = hi - lo; verdict = ""
+    if (goal != "-") verdict = (ratio <= goal + noise) ? "met" : "MISSED"
+    printf "%-26s %10.1f %10.1f %8.2f %8.2f %8s  %s\n", label, p / div, b / div, ratio, noise, goal, verdict
+    exit verdict == "MISSED" }' || failed=1
+}
+row "mapped (ms)" 1 1 -
+row "first frame (ms)" 2 1 1.20
+row "peak memory (MB)" 3 1024 1.20
+row "hover, new popup (ms)" 4 1 1.5
+row "hover, shown again (ms)" 5 1 1.2
+threads=$(largest "$E2E_TMP/program.all" 6)
+wakeups=$(largest "$E2E_TMP/program.all" 7)
+printf '%-26s %10s\n' "threads once started" "$threads"
+printf '%-26s %10s\n' "wakeups in 1 s idle" "$wakeups"
+if [ "$threads" != 1 ] || [ "$wakeups" != 0 ]; then
+  echo "the idle program must run one thread and wake nobody" >&2
+  failed=1
+fi
+exit $failed

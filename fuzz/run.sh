@@ -36,6 +36,10 @@ fi
 # fontconfig keeps some memory for the life of the process; not ours to free.
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The sanitizer's quarantine of freed memory (256 MB by default) would count
+# against the 512 MB limit above; keep it small so the limit measures the
+# readers' own memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64"
 
 SEEDS="$BUILD/fuzz-seeds"
 rm -rf "$SEEDS"

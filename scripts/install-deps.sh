@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev
+  libsdl2-dev libx11-dev libxtst-dev
   libcairo2-dev libpango1.0-dev fontconfig
   libjpeg62-turbo-dev
   fonts-liberation fonts-dejavu-core

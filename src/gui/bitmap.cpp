@@ -251,6 +251,20 @@ TBitmap::~TBitmap() {
   cairo_surface_destroy(FSurface);
 }
 
+std::unique_ptr<TBitmap> TBitmap::OverMemory(std::uint8_t* pixels, int width, int height, int stride) {
+  CheckSize(width, height);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    Fail("memory of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is not usable");
+  }
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->ReplaceSurface(s);
+  return bitmap;
+}
+
+const std::uint8_t* TBitmap::Memory() const { return cairo_image_surface_get_data(FSurface); }
+
 int TBitmap::Width() const { return cairo_image_surface_get_width(FSurface); }
 int TBitmap::Height() const { return cairo_image_surface_get_height(FSurface); }
 int TBitmap::ScanLineStride() const { return cairo_image_surface_get_stride(FSurface); }

@@ -65,6 +65,12 @@ class TBitmap : public TGraphic {
 
   // The library's access to the pixels (a cairo RGB24 image surface).
   cairo_surface_t* Surface() const { return FSurface; }
+  // A bitmap over memory it neither owns nor fills (a window's own pixels):
+  // width x height pixels, rows stride bytes apart. The memory must outlive
+  // the bitmap, and the bitmap is not resized.
+  static std::unique_ptr<TBitmap> OverMemory(std::uint8_t* pixels, int width, int height, int stride);
+  // The first pixel's address.
+  const std::uint8_t* Memory() const;
 
  private:
   void ReplaceSurface(cairo_surface_t* surface);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -32,11 +34,10 @@ void ReleaseTextContext() {
   gContext = nullptr;
 }
 
-PangoContext* TextContextImpl() {
-  if (gContext != nullptr) return gContext;
+PangoContext* MakeContext() {
   PangoFontMap* map = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
-  gContext = pango_font_map_create_context(map);
+  PangoContext* context = pango_font_map_create_context(map);
   g_object_unref(map);  // the context keeps it
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -45,9 +46,35 @@ PangoContext* TextContextImpl() {
   // NOTE: hinted metrics give whole-pixel ascent, descent and advances, so
   // the line height of "MS Sans Serif" -11 is exactly 13 and widths are integers.
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  pango_cairo_context_set_font_options(gContext, options);
+  pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
-  pango_context_set_base_gravity(gContext, PANGO_GRAVITY_SOUTH);
+  pango_context_set_base_gravity(context, PANGO_GRAVITY_SOUTH);
+  return context;
+}
+
+// The warm-up's worker, while it runs; it makes the context that
+// TextContextImpl hands out. Only the thread that started it touches it.
+PangoContext* gWarmContext = nullptr;
+struct WarmUpThread {
+  std::thread worker;
+  bool joinable() const { return worker.joinable(); }
+  void join() { worker.join(); }
+  // A program that ends before it used any text still waits for the worker.
+  ~WarmUpThread() {
+    if (worker.joinable()) worker.join();
+    if (gWarmContext != nullptr) g_object_unref(gWarmContext);
+    gWarmContext = nullptr;
+  }
+} gWarmUp;
+
+PangoContext* TextContextImpl() {
+  if (gContext != nullptr) return gContext;
+  if (gWarmUp.joinable()) {
+    gWarmUp.join();
+    gContext = gWarmContext;
+    gWarmContext = nullptr;
+  }
+  if (gContext == nullptr) gContext = MakeContext();
   static const bool registered = [] { return std::atexit(ReleaseTextContext) == 0; }();
   (void)registered;
   return gContext;
@@ -276,6 +303,42 @@ std::string TFont::SubstituteName(std::string_view name) {
 }
 
 int TFont::TextHeightOf(const TFont& font) { return font.TextExtent("Hg").Y; }
+
+void TFont::WarmUp(const std::vector<TFont>& fonts) {
+  if (gContext != nullptr || gWarmUp.joinable()) return;
+  struct Sample {
+    std::string family;
+    double pixels;
+    TFontStyles style;
+  };
+  std::vector<Sample> samples;
+  for (const TFont& f : fonts) {
+    // A cell height needs measuring to find its em size; the nearest em size
+    // loads the same font files.
+    const int h = f.Height();
+    samples.push_back({SubstituteName(f.Name()), h < 0 ? -static_cast<double>(h) : std::max(1, h * 3 / 4),
+                       f.Style()});
+  }
+  try {
+    gWarmUp.worker = std::thread([samples = std::move(samples)] {
+      PangoContext* context = MakeContext();
+      // Measuring a line loads each font's files, shapes with it and fills
+      // the glyph caches that the first frame's text will use.
+      for (const Sample& s : samples) {
+        DescriptionPtr d = MakeDescription(s.family, s.pixels, s.style);
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_font_description(layout, d.get());
+        pango_layout_set_text(layout, "Hg 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ &-.,:()", -1);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        g_object_unref(layout);
+      }
+      gWarmContext = context;
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the context is made on first use instead.
+  }
+}
 
 TPoint TFont::TextExtent(std::string_view text, const TTextFormat& format) const {
   LayoutPtr layout = MakeLayout(*this, text, format);

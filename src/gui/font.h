@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "gui/types.h"
@@ -95,6 +96,12 @@ class TFont : public TObject {
   static std::string SubstituteName(std::string_view name);
   // The height in pixels of one line of text in this font.
   static int TextHeightOf(const TFont& font);
+  // Starts the text machinery (the font configuration, the library's text
+  // context) and loads the fonts given on a worker thread, while the caller
+  // goes on opening windows; the first use of text waits for it to finish.
+  // Only a head start: without it (or when no thread can start) the same
+  // happens on first use.
+  static void WarmUp(const std::vector<TFont>& fonts);
 
   // The pixel size of the text in the given format: X the width, Y the height.
   TPoint TextExtent(std::string_view text, const TTextFormat& format = {}) const;

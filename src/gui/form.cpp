@@ -36,6 +36,7 @@ TCustomForm::~TCustomForm() {
   FMenuBar.reset();
   // Children go before the native window they paint into.
   DestroyComponents();
+  FBuffer.reset();  // it may be the window's own memory
   FNative.reset();
 }
 
@@ -360,6 +361,7 @@ void TCustomForm::NativeDestroyed() {
   if (!FNative) return;
   // Whatever we asked of the dead window now would only earn errors, and the
   // next Show needs a window of its own.
+  FBuffer.reset();  // it may be the dead window's memory
   FNative.reset();
   if (FMenuBar) FMenuBar->CloseMenus();
   if (!Visible()) return;
@@ -478,9 +480,25 @@ void TCustomForm::PaintNow() {
   auto f = FrameExtents();
   int bw = std::max(1, Width() - f.left - f.right);
   int bh = std::max(1, Height() - f.top - f.bottom);
-  if (!FBuffer || FBuffer->Width() != bw || FBuffer->Height() != bh) {
-    if (!FBuffer) FBuffer = std::make_unique<TBitmap>();
-    FBuffer->SetSize(bw, bh);
+  // Paint where the window's pixels already live, when the desktop lends that
+  // memory; else into a buffer of our own.
+  platform::NativeWindow::PaintMemory target = FNative->PaintTarget(bw, bh);
+  if (target.pixels) {
+    if (!FBuffer || FBuffer->Memory() != reinterpret_cast<const std::uint8_t*>(target.pixels) ||
+        FBuffer->Width() != bw || FBuffer->Height() != bh) {
+      FBuffer.reset();
+      FBuffer = TBitmap::OverMemory(reinterpret_cast<std::uint8_t*>(target.pixels), bw, bh, target.stride);
+      FOwnBuffer = false;
+      FDirty = Bounds(0, 0, bw, bh);
+    }
+  } else if (!FBuffer || !FOwnBuffer || FBuffer->Width() != bw || FBuffer->Height() != bh) {
+    if (!FBuffer || !FOwnBuffer) {
+      FBuffer.reset();
+      FBuffer = std::make_unique<TBitmap>(bw, bh);
+      FOwnBuffer = true;
+    } else {
+      FBuffer->SetSize(bw, bh);
+    }
     FDirty = Bounds(0, 0, bw, bh);
   }
   TRect dirty = FDirty.Intersect(Bounds(0, 0, bw, bh));

@@ -144,6 +144,7 @@ class TCustomForm : public TWinControl {
 
   std::unique_ptr<platform::NativeWindow> FNative;
   std::unique_ptr<TBitmap> FBuffer;
+  bool FOwnBuffer = false;  // FBuffer's memory is ours, not the window's
   std::unique_ptr<TMenuBar> FMenuBar;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormStyle FFormStyle = fsNormal;

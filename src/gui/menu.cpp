@@ -151,14 +151,15 @@ constexpr int kPullLineHeight = 8;
 constexpr int kPullCheckColumn = 22;
 constexpr int kPullRightPad = 24;
 
-TFont MenuFont() {
+}  // namespace
+
+TFont TMenuBar::ItemFont() {
   TFont f;
   f.SetName("Tahoma");
   f.SetHeight(-11);
   f.SetColor(clMenuText);
   return f;
 }
-}  // namespace
 
 TMenuBar::TMenuBar(TCustomForm* Form) : FForm(Form) {}
 
@@ -192,7 +193,7 @@ int TMenuBar::Height() const {
   if (!FListening || TopItems().empty()) return 0;
   // The menu font never changes: measure it once. Every client-area question
   // of a form with a menu comes through here.
-  static const int barHeight = TFont::TextHeightOf(MenuFont()) + 7;
+  static const int barHeight = TFont::TextHeightOf(ItemFont()) + 7;
   return barHeight;
 }
 
@@ -222,7 +223,7 @@ void TMenuBar::MenuChanged() {
 void TMenuBar::Invalidate() { FForm->InvalidateNonClient(); }
 
 TRect TMenuBar::ItemRect(int Index) const {
-  TFont f = MenuFont();
+  TFont f = ItemFont();
   int x = 0;
   auto top = TopItems();
   for (int i = 0; i < static_cast<int>(top.size()); ++i) {
@@ -241,7 +242,7 @@ void TMenuBar::Paint(TBitmap& Buffer, const TRect& Area) {
   c.Brush().SetColor(clMenu);
   c.Brush().SetStyle(bsSolid);
   c.FillRect(Area);
-  c.SetFont(MenuFont());
+  c.SetFont(ItemFont());
   auto top = TopItems();
   for (int i = 0; i < static_cast<int>(top.size()); ++i) {
     TRect r = ItemRect(i);
@@ -271,7 +272,7 @@ void TMenuBar::OpenMenu(int Index) {
   Invalidate();
   auto items = OpenItems();
   if (items.empty() || !Application) return;
-  TFont f = MenuFont();
+  TFont f = ItemFont();
   int w = 0, h = 2;
   FPullTops.clear();
   for (TMenuItem* it : items) {
@@ -329,7 +330,7 @@ void TMenuBar::PaintPullDown() {
   c.Brush().SetStyle(bsSolid);
   c.Pen().SetColor(clBtnShadow);
   c.Rectangle(0, 0, w, h);
-  c.SetFont(MenuFont());
+  c.SetFont(ItemFont());
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     TMenuItem* it = items[static_cast<std::size_t>(i)];
     int top = FPullTops[static_cast<std::size_t>(i)];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/component.h"
+#include "gui/font.h"
 #include "gui/platform/platform.h"
 
 class TMainMenu;
@@ -84,6 +85,8 @@ class TMenuBar {
  public:
   explicit TMenuBar(TCustomForm* Form);
   ~TMenuBar();
+  // The font of menu bars and pull-downs.
+  static TFont ItemFont();
   int Height() const;
   void MenuChanged();
   void Paint(TBitmap& Buffer, const TRect& Area);

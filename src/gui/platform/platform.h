@@ -104,6 +104,21 @@ class NativeWindow {
   // Copies a rectangle of the window's back buffer to the screen. pixels points
   // at the buffer's first row; stride is in bytes; dirty is in client coordinates.
   virtual void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) = 0;
+  // Memory that holds the window's w x h client pixels on their way to the
+  // screen (32 bits, blue, green, red, fourth byte; rows stride bytes apart),
+  // for the library to paint into instead of a back buffer of its own;
+  // Present of these pixels then copies nothing. Null pixels when the back-end
+  // keeps no such memory, or not at that size. The memory may move (after a
+  // resize): ask before each paint, and paint everything when it moved.
+  struct PaintMemory {
+    std::uint32_t* pixels = nullptr;
+    int stride = 0;
+  };
+  virtual PaintMemory PaintTarget(int w, int h) {
+    (void)w;
+    (void)h;
+    return {};
+  }
 };
 
 class Platform {

@@ -167,6 +167,17 @@ class SdlWindow final : public NativeWindow {
   }
   bool IsMaximized() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
+  PaintMemory PaintTarget(int w, int h) override {
+    if (gone_) return {};
+    // SDL's window surface is the shared memory that the X server reads our
+    // pixels from; painting there saves a second buffer the window's size.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != w || surface->h != h || SDL_MUSTLOCK(surface)) return {};
+    Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return {};
+    return {static_cast<std::uint32_t*>(surface->pixels), surface->pitch};
+  }
+
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override {
     if (gone_ || !pixels) return;
     // The surface follows the window's size; after a resize it may briefly
@@ -176,6 +187,12 @@ class SdlWindow final : public NativeWindow {
     TRect r{std::max(dirty.Left, 0), std::max(dirty.Top, 0), std::min({dirty.Right, w, surface->w}),
             std::min({dirty.Bottom, h, surface->h})};
     if (r.IsEmpty()) return;
+    if (pixels == surface->pixels) {
+      // Painted in place (PaintTarget): only the showing is left.
+      SDL_Rect rect{r.Left, r.Top, r.Width(), r.Height()};
+      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+      return;
+    }
     const auto* src = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<size_t>(r.Top) * stride +
                       static_cast<size_t>(r.Left) * 4;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "gui/button.h"
+#include "gui/label.h"
 #include "gui/menu.h"
 #include "gui/message_box.h"
 #include "gui_fixture.h"
@@ -176,6 +177,58 @@ TEST_F(FormTest, BoundsAreOuterAndTheClientAreaIsInside) {
   const auto df = HeadlessPlatform::kDialogFrame;
   EXPECT_EQ(d->ClientWidth(), 200 - df.left - df.right);
   EXPECT_EQ(d->ClientHeight(), 100 - df.top - df.bottom);
+}
+
+// A desktop that lends each window's own memory gets the very pixels that a
+// form paints into a buffer of its own, through partial repaints and resizes
+// (which move the lent memory).
+TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
+  auto scenario = [this](bool lend) {
+    Desk->LendPaintMemory(lend);
+    TForm* f = MakeForm(lend ? "Lent" : "Own", nullptr, 100, 100);
+    f->SetColor(RGBColor(200, 220, 240));
+    auto* menu = new TMainMenu(f);
+    auto* file = new TMenuItem(f);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    f->SetMenu(menu);
+    auto* label = new TLabel(f);
+    label->SetParent(f);
+    label->SetBounds(10, 10, 120, 20);
+    label->SetCaption("First words");
+    auto* button = new TButton(f);
+    button->SetParent(f);
+    button->SetBounds(20, 60, 90, 25);
+    button->SetCaption("&Go");
+    f->Show();
+    Settle();
+    std::vector<std::vector<TColor>> frames;
+    auto grab = [&] {
+      auto* w = WindowOf(f);
+      std::vector<TColor> px;
+      TRect r = w->ClientBounds();
+      for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) px.push_back(w->Pixel(x, y));
+      frames.push_back(std::move(px));
+    };
+    grab();
+    label->SetCaption("Other words");  // a part of the window paints again
+    Settle();
+    grab();
+    f->SetBounds(100, 100, 360, 260);  // the lent memory moves
+    Settle();
+    grab();
+    f->SetBounds(100, 100, 200, 150);
+    label->SetCaption("Last");
+    Settle();
+    grab();
+    delete f;
+    return frames;
+  };
+  auto own = scenario(false);
+  auto lent = scenario(true);
+  ASSERT_EQ(own.size(), lent.size());
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == lent[i]) << "frame " << i;
 }
 
 TEST_F(FormTest, TheUserMovingAndResizingTheWindowMovesTheForm) {

@@ -707,6 +707,74 @@ TEST(JpegTest, CorruptAndTruncatedDataThrowAndKeepTheOldImage) {
   EXPECT_EQ(changes, 0);
 }
 
+// A decode started ahead hands the load of the same bytes its pixels, or its
+// complaint; a load of other bytes (even equal ones elsewhere) decodes itself.
+TEST(JpegTest, ADecodeAheadGivesTheLoadOfTheSameBytesWhatDecodingGives) {
+  const int w = 24, h = 16;
+  std::vector<TColor> px(w * h);
+  for (int i = 0; i < w * h; ++i) px[i] = RGBColor(i * 5, 255 - i, i * 11);
+  const Bytes good = MakeJpeg(w, h, px, false, true);
+  const Bytes other = MakeJpeg(8, 8, std::vector<TColor>(64, RGBColor(10, 200, 30)));
+  const Bytes broken(good.begin(), good.begin() + good.size() / 2);
+  auto pixels = [](const TJPEGImage& j) {
+    TBitmap b(j.Width(), j.Height());
+    b.Canvas().Draw(0, 0, j);
+    std::vector<TColor> out;
+    for (int y = 0; y < j.Height(); ++y)
+      for (int x = 0; x < j.Width(); ++x) out.push_back(b.Canvas().Pixels(x, y));
+    return out;
+  };
+  auto message = [](const Bytes& bytes) {
+    try {
+      TJPEGImage j;
+      j.LoadFromBytes(bytes);
+    } catch (const EInvalidGraphic& e) {
+      return std::string(e.what());
+    }
+    return std::string("no exception");
+  };
+  TJPEGImage plain;
+  plain.LoadFromBytes(good);
+
+  TJPEGImage::DecodeAhead(good);
+  TJPEGImage ahead;
+  ahead.LoadFromBytes(good);
+  EXPECT_EQ(pixels(ahead), pixels(plain));
+
+  // Taken once: the next load of the same bytes decodes them itself.
+  TJPEGImage again;
+  again.LoadFromBytes(good);
+  EXPECT_EQ(pixels(again), pixels(plain));
+
+  // Bytes elsewhere are other bytes, and the decode ahead waits for its own.
+  TJPEGImage::DecodeAhead(good);
+  const Bytes copy = good;
+  TJPEGImage fromCopy;
+  fromCopy.LoadFromBytes(other);
+  EXPECT_EQ(fromCopy.Width(), 8);
+  fromCopy.LoadFromBytes(copy);
+  EXPECT_EQ(pixels(fromCopy), pixels(plain));
+  ahead.LoadFromBytes(good);
+  EXPECT_EQ(pixels(ahead), pixels(plain));
+
+  // A broken file ahead throws on the load, as it would have, and changes
+  // nothing.
+  const std::string expected = message(broken);
+  TJPEGImage::DecodeAhead(broken);
+  TJPEGImage kept;
+  kept.LoadFromBytes(other);
+  try {
+    kept.LoadFromBytes(broken);
+    ADD_FAILURE() << "no exception";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(std::string(e.what()), expected);
+  }
+  EXPECT_EQ(kept.Width(), 8);
+
+  // A decode ahead that nobody takes ends with the program.
+  TJPEGImage::DecodeAhead(good);
+}
+
 // --- Icons ------------------------------------------------------------------
 
 namespace {
@@ -890,6 +958,23 @@ TEST(FontTest, DefaultFontMeasuresThirteenPixelsALine) {
   EXPECT_EQ(TFont::TextHeightOf(f), 13);
   f.SetHeight(26);
   EXPECT_NEAR(TFont::TextHeightOf(f), 26, 1);
+}
+
+// The fonts loaded ahead on a worker thread measure as they do without: each
+// test runs in a process of its own, so this is the first text of this one.
+TEST(FontTest, FontsWarmedUpAheadMeasureTheSame) {
+  TFont plain;
+  TFont bold;
+  bold.SetName("Tahoma");
+  bold.SetSize(18);
+  bold.SetStyle({fsBold});
+  TFont::WarmUp({plain, bold});
+  TFont::WarmUp({plain});  // a second call while the first runs changes nothing
+  EXPECT_EQ(TFont::TextHeightOf(plain), 13);
+  EXPECT_EQ(plain.TextExtent("Settings").X, TFont(plain).TextExtent("Settings").X);
+  const TPoint warmed = bold.TextExtent("RX-5520 Settings");
+  EXPECT_GT(warmed.X, 100);
+  EXPECT_GT(warmed.Y, 20);
 }
 
 TEST(FontTest, SizeFollowsHeightAndResolution) {

@@ -150,6 +150,11 @@ void HeadlessWindow::Present(const std::uint32_t* pixels, int stride, int w, int
   }
 }
 
+NativeWindow::PaintMemory HeadlessWindow::PaintTarget(int w, int h) {
+  if (!desktop_ || !desktop_->LendsPaintMemory() || gone_ || w != w_ || h != h_ || image_.empty()) return {};
+  return {image_.data(), w_ * 4};
+}
+
 TColor HeadlessWindow::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= w_ || y >= h_) throw std::out_of_range("pixel outside the client area");
   const std::uint32_t v = image_[static_cast<std::size_t>(y) * w_ + x];

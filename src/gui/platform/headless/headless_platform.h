@@ -41,6 +41,8 @@ class HeadlessWindow : public NativeWindow {
   void Maximize() override;
   bool IsMaximized() const override { return maximized_; }
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override;
+  // The presented image itself, when the desktop lends it (LendPaintMemory).
+  PaintMemory PaintTarget(int w, int h) override;
 
   // Queries for tests.
   const std::string& Title() const { return title_; }
@@ -119,6 +121,10 @@ class HeadlessPlatform : public Platform {
     workAreaSet_ = true;
   }
   void SetPixelsPerInch(int ppi) { ppi_ = ppi; }
+  // Whether windows lend their presented image for painting in place, as a
+  // desktop with shared window memory does; off unless a test turns it on.
+  void LendPaintMemory(bool on) { lendMemory_ = on; }
+  bool LendsPaintMemory() const { return lendMemory_; }
 
   // The clock.
   void AdvanceClock(std::uint64_t ms) { clock_ += ms; }
@@ -209,6 +215,7 @@ class HeadlessPlatform : public Platform {
   WindowId nextId_ = 1;
   std::deque<Event> queue_;
   std::vector<HeadlessWindow*> windows_;  // creation order
+  bool lendMemory_ = false;
   std::vector<HeadlessWindow*> zorder_;   // shown, bottom to top
   HeadlessWindow* focused_ = nullptr;
   TPoint cursor_{};

@@ -87,6 +87,14 @@ bool TApplication::ProcessOne() {
 }
 
 void TApplication::PaintAll() {
+  // The window on top first: it is the one just shown (a popup over the
+  // photograph), and the one the user looks at.
+  std::vector<TWeakRef<TCustomForm>> order;
+  for (TCustomForm* f : ZOrder()) order.emplace(order.begin(), f);
+  for (auto& ref : order) {
+    TCustomForm* f = ref.Get();
+    if (f && f->NeedsPaint()) Guard(f, [f] { f->PaintNow(); });
+  }
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
     if (f->NeedsPaint()) Guard(f, [f] { f->PaintNow(); });
@@ -490,7 +498,7 @@ bool TApplication::DispatchPlatformEvent(const platform::Event& e) {
       break;
     case EventType::Exposed:
       if (form) {
-        form->InvalidateNonClient();
+        form->NativeExposed();
       } else if (TMenuBar* bar = MenuBarOfPullDown(e.window)) {
         bar->Exposed(e.window);
       }

@@ -377,6 +377,24 @@ void TCustomForm::NativeDestroyed() {
   InvalidateNonClient();
 }
 
+void TCustomForm::NativeExposed() {
+  if (!FNative || !Visible()) return;
+  auto f = FrameExtents();
+  const int bw = std::max(1, Width() - f.left - f.right);
+  const int bh = std::max(1, Height() - f.top - f.bottom);
+  // The last frame is whole only while nothing waits to be painted, the size
+  // is the window's, and lent memory is still where the frame was painted.
+  bool whole = FBuffer && FDirty.IsEmpty() && FBuffer->Width() == bw && FBuffer->Height() == bh;
+  if (whole && !FOwnBuffer)
+    whole = reinterpret_cast<const std::uint8_t*>(FNative->PaintTarget(bw, bh).pixels) == FBuffer->Memory();
+  if (!whole) {
+    InvalidateNonClient();
+    return;
+  }
+  FNative->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FBuffer->Surface())),
+                   cairo_image_surface_get_stride(FBuffer->Surface()), bw, bh, Bounds(0, 0, bw, bh));
+}
+
 void TCustomForm::NativeMoved(int x, int y) {
   auto f = FrameExtents();
   FSyncingNative = true;

@@ -113,6 +113,9 @@ class TCustomForm : public TWinControl {
   // Another client destroyed the form's window: the form closes as though
   // with its close box, and gets a new window when it is shown again.
   void NativeDestroyed();
+  // The desktop lost the window's pixels (uncovered, mapped again): shows the
+  // last frame again, or paints it anew when there is none to show.
+  void NativeExposed();
   TMenuBar* MenuBar() const { return FMenuBar.get(); }
   platform::WindowKind WindowKind() const;
 

@@ -143,23 +143,37 @@ class SdlWindow final : public NativeWindow {
   }
 
   void Show() override;
+  // Maps a window whose Show is still waiting for its first frame.
+  void MapNow();
+  bool MapPending() const { return mapPending_; }
   void Hide() override {
-    if (gone_ || !IsShown()) return;
+    if (mapPending_) {
+      mapPending_ = false;  // never reached the screen
+      focusAfterMap_ = false;
+      return;
+    }
+    if (gone_ || !Mapped()) return;
     // NOTE: when the window manager lets go of a window it moves it to where
     // its frame was; the client area keeps its place for the next Show.
     TRect r = ClientBounds();
     hiddenAt_ = TPoint{r.Left, r.Top};
     SDL_HideWindow(window_);
   }
-  bool IsShown() const override { return !gone_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  // Shown as the library sees it: mapped, or about to be with its first frame.
+  bool IsShown() const override { return mapPending_ || Mapped(); }
+  bool Mapped() const { return !gone_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
   void Raise() override {
-    if (!gone_) SDL_RaiseWindow(window_);
+    if (!gone_ && !mapPending_) SDL_RaiseWindow(window_);  // a window maps on top
   }
   void Focus() override {
     if (gone_) return;
+    if (mapPending_) {
+      focusAfterMap_ = true;
+      return;
+    }
     SDL_RaiseWindow(window_);
-    if (IsShown()) SDL_SetWindowInputFocus(window_);
+    if (Mapped()) SDL_SetWindowInputFocus(window_);
   }
 
   void Maximize() override {
@@ -187,6 +201,9 @@ class SdlWindow final : public NativeWindow {
     TRect r{std::max(dirty.Left, 0), std::max(dirty.Top, 0), std::min({dirty.Right, w, surface->w}),
             std::min({dirty.Bottom, h, surface->h})};
     if (r.IsEmpty()) return;
+    // The first frame is ready: now the window may appear, complete.
+    if (mapPending_) MapNow();
+    if (gone_) return;
     if (pixels == surface->pixels) {
       // Painted in place (PaintTarget): only the showing is left.
       SDL_Rect rect{r.Left, r.Top, r.Width(), r.Height()};
@@ -218,6 +235,10 @@ class SdlWindow final : public NativeWindow {
   WindowId id_ = SDL_GetWindowID(window_);
   WindowKind kind_;
   bool gone_ = false;
+  // Shown, but not mapped until its first frame is presented (or the loop is
+  // about to wait): nobody sees an empty window or what lay beneath it.
+  bool mapPending_ = false;
+  bool focusAfterMap_ = false;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
@@ -326,6 +347,10 @@ class SdlPlatform final : public Platform {
   }
 
   void WaitEvent(std::optional<std::uint64_t> deadlineMs) override {
+    // A shown window that got no frame still appears before the loop sleeps.
+    for (auto& [id, w] : windows_) {
+      if (w->MapPending()) w->MapNow();
+    }
     if (!pending_.empty() || !ready_.empty()) return;
     int timeout = -1;
     if (deadlineMs) {
@@ -575,14 +600,24 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Show() {
+  if (gone_ || mapPending_) return;
+  if (Mapped()) {
+    SDL_ShowWindow(window_);
+    return;
+  }
+  // The window maps when its first frame is presented.
+  mapPending_ = true;
+}
+
+void SdlWindow::MapNow() {
+  if (!mapPending_) return;
+  mapPending_ = false;
+  const bool focus = focusAfterMap_;
+  focusAfterMap_ = false;
   if (gone_) return;
   if (platform_.Desktop() && !platform_.Desktop()->Exists(window_)) {
     // Destroyed by another client a moment ago; its DestroyNotify is on the way.
     platform_.WindowVanished(*this);
-    return;
-  }
-  if (IsShown()) {
-    SDL_ShowWindow(window_);
     return;
   }
   // A window manager puts the frame's corner where an unmapped window stands
@@ -594,19 +629,21 @@ void SdlWindow::Show() {
   if (platform_.Desktop() && !IsMaximized()) platform_.Desktop()->MoveUnmapped(window_, x - expected.left, y - expected.top);
   SDL_ShowWindow(window_);  // returns once the server has mapped the window
   frame_.reset();
-  if (kind_ == WindowKind::PullDown || IsMaximized()) return;
-  // The guess of the frame was off (a first window of its kind under a window
-  // manager that would not say): SDL knows the real frame now and moves the
-  // client area where it was asked to be.
-  int nx = 0, ny = 0;
-  SDL_GetWindowPosition(window_, &nx, &ny);
-  if (nx != x || ny != y) SDL_SetWindowPosition(window_, x, y);
+  if (kind_ != WindowKind::PullDown && !IsMaximized()) {
+    // The guess of the frame was off (a first window of its kind under a
+    // window manager that would not say): SDL knows the real frame now and
+    // moves the client area where it was asked to be.
+    int nx = 0, ny = 0;
+    SDL_GetWindowPosition(window_, &nx, &ny);
+    if (nx != x || ny != y) SDL_SetWindowPosition(window_, x, y);
+  }
+  if (focus) Focus();
 }
 
 FrameExtents SdlWindow::Frame() const {
   if (kind_ == WindowKind::PullDown) return {};
   if (frame_) return *frame_;
-  if (IsShown() && platform_.Desktop()) {
+  if (Mapped() && platform_.Desktop()) {
     if (auto f = platform_.Desktop()->FrameOf(window_)) {
       frame_ = *f;
       // A maximised window's frame loses its borders; it says nothing about
@@ -615,7 +652,7 @@ FrameExtents SdlWindow::Frame() const {
       return *f;
     }
   }
-  if (IsShown() && !platform_.Desktop()) {
+  if (Mapped() && !platform_.Desktop()) {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) return {left, top, right, bottom};
   }

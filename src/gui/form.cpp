@@ -382,9 +382,10 @@ void TCustomForm::NativeExposed() {
   auto f = FrameExtents();
   const int bw = std::max(1, Width() - f.left - f.right);
   const int bh = std::max(1, Height() - f.top - f.bottom);
-  // The last frame is whole only while nothing waits to be painted, the size
-  // is the window's, and lent memory is still where the frame was painted.
-  bool whole = FBuffer && FDirty.IsEmpty() && FBuffer->Width() == bw && FBuffer->Height() == bh;
+  // The last frame can be shown while its size is the window's and lent
+  // memory is still where it was painted. What waits to be painted (FDirty)
+  // follows at once; everything else on it is current.
+  bool whole = FBuffer && FBuffer->Width() == bw && FBuffer->Height() == bh;
   if (whole && !FOwnBuffer)
     whole = reinterpret_cast<const std::uint8_t*>(FNative->PaintTarget(bw, bh).pixels) == FBuffer->Memory();
   if (!whole) {

@@ -605,8 +605,11 @@ void SdlWindow::Show() {
     SDL_ShowWindow(window_);
     return;
   }
-  // The window maps when its first frame is presented.
+  // The window maps when its first frame is presented. A maximised window
+  // maps at once: its size is the window manager's to give, and a frame
+  // painted before that would be painted again.
   mapPending_ = true;
+  if (IsMaximized()) MapNow();
 }
 
 void SdlWindow::MapNow() {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -178,6 +182,40 @@ TEST(RingBlend, SameBitsInEveryBuild) {
     }
   }
   EXPECT_EQ(h, 15852004375533794949ull);
+}
+
+// The three images of a circle blended in one pass come out as three
+// separate blends do, whatever each one's strength and white core.
+TEST(RingBlend, SeveralImagesInOnePassMatchOneAtATime) {
+  const int sizes[][2] = {{65, 65}, {105, 89}, {2, 9}, {1, 5}};
+  for (auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]));
+    auto background = [&] {
+      auto b = std::make_unique<TBitmap>(s[0], s[1]);
+      for (int y = 0; y < s[1]; ++y) {
+        std::uint8_t* row = b->ScanLine(y);
+        for (int x = 0; x < s[0] * 4; ++x) row[x] = static_cast<std::uint8_t>(x * 31 + y * 17);
+      }
+      b->Modified();
+      return b;
+    };
+    const TRingPass settings[] = {{nullptr, 0.25f, false}, {nullptr, 1.0f, true}, {nullptr, 0.5f, false}};
+    std::vector<std::unique_ptr<TBitmap>> together, apart;
+    std::vector<TRingPass> passes;
+    for (const TRingPass& p : settings) {
+      together.push_back(background());
+      apart.push_back(background());
+      passes.push_back({together.back().get(), p.Strength, p.WhiteCore});
+      BlendRing(*apart.back(), s[0] - 1, s[1] - 1, p.Strength, 0x3C7A19, p.WhiteCore);
+    }
+    BlendRings(passes, s[0] - 1, s[1] - 1, 0x3C7A19);
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+      for (int y = 0; y < s[1]; ++y) {
+        EXPECT_EQ(0, std::memcmp(together[i]->ScanLine(y), apart[i]->ScanLine(y), static_cast<std::size_t>(s[0]) * 4))
+            << "image " << i << ", row " << y;
+      }
+    }
+  }
 }
 
 // ---- Title, popup caption and menu-item name ------------------------------

@@ -144,22 +144,18 @@ void TBoardHighlight::RenderImages() {
     b->SetWidth(std::max(w, 0));
     b->SetHeight(std::max(h, 0));
   }
-  const struct {
-    TBitmap* Image;
-    float Strength;
-    bool WhiteCore;
-  } passes[] = {
+  const TRingPass passes[] = {
       {FNormalBitmap.get(), FNormalStrength, false},
       {FHotActiveBitmap.get(), FHotActiveStrength, true},
       {FHotOrActiveBitmap.get(), FHotOrActiveStrength, false},
   };
   const TRect all = Rect(0, 0, w, h);
+  // The canvas holds what the parent has just painted beneath the control:
+  // each image starts as a snapshot of the photograph.
   for (const auto& p : passes) {
-    // The canvas holds what the parent has just painted beneath the control:
-    // the image starts as a snapshot of the photograph.
     if (Canvas()) p.Image->Canvas().CopyRect(all, *Canvas(), all);
-    BlendRing(*p.Image, w - 1, h - 1, p.Strength, FRingColor, p.WhiteCore);
   }
+  BlendRings(passes, w - 1, h - 1, FRingColor);
 }
 
 void TBoardHighlight::FirstPaintSetup() {

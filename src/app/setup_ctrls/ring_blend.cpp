@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "gui/bitmap.h"
 
@@ -38,12 +39,14 @@ inline bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || IsDigit(c);
 
 }  // namespace
 
-void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor colour, bool whiteCore) {
+void BlendRings(std::span<const TRingPass> passes, int lastCol, int lastRow, TColor colour) {
   // Below 2 pixels either way the normalisation would divide by zero (or walk
   // nothing): such an area keeps the photograph as it is.
   if (lastCol < 1 || lastRow < 1) return;
-  if (lastCol >= image.Width() || lastRow >= image.Height())
-    throw EInvalidGraphic("The ring's area does not fit the image");
+  for (const TRingPass& p : passes) {
+    if (lastCol >= p.Image->Width() || lastRow >= p.Image->Height())
+      throw EInvalidGraphic("The ring's area does not fit the image");
+  }
 
   // Pixel order is blue, green, red, fourth byte; the colour is 0x00BBGGRR.
   const auto colourBlue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
@@ -54,23 +57,29 @@ void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor 
   const float sy = Single(2.0 / static_cast<double>(lastRow));
   const float innerTint = Single(0.16);
 
+  // The geometry (where a pixel lies and the band's profile there) is worked
+  // out once per pixel for every image.
+  std::vector<std::uint8_t*> rows(passes.size());
   for (int row = 0; row <= lastRow; ++row) {
-    std::uint8_t* px = image.ScanLine(row);
+    for (std::size_t i = 0; i < passes.size(); ++i) rows[i] = passes[i].Image->ScanLine(row);
     const float y = Single(static_cast<double>(row) * static_cast<double>(sy) - 1.0);
-    for (int col = 0; col <= lastCol; ++col, px += 4) {
+    for (int col = 0; col <= lastCol; ++col) {
       const float x = Single(static_cast<double>(col) * static_cast<double>(sx) - 1.0);
       const float d = Single(static_cast<double>(x) * static_cast<double>(x) +
                              static_cast<double>(y) * static_cast<double>(y));
       if (d >= 1.0f) continue;  // outside the ellipse or on it
 
-      std::uint8_t g[4] = {px[0], px[1], px[2], px[3]};
-      float h;
-      if (static_cast<double>(d) < kInnerDiscSquared) {
-        h = innerTint;
-      } else {
+      const bool inner = static_cast<double>(d) < kInnerDiscSquared;
+      float band = innerTint;
+      if (!inner) {
         const float r = Single(std::sqrt(static_cast<double>(d)));
-        h = Single(1.0 - std::fabs(static_cast<double>(r) - 0.875) * 8.0);
-        if (whiteCore) {
+        band = Single(1.0 - std::fabs(static_cast<double>(r) - 0.875) * 8.0);
+      }
+      for (std::size_t i = 0; i < passes.size(); ++i) {
+        std::uint8_t* px = rows[i] + static_cast<std::size_t>(col) * 4;
+        std::uint8_t g[4] = {px[0], px[1], px[2], px[3]};
+        float h = band;
+        if (!inner && passes[i].WhiteCore) {
           h = Single(static_cast<double>(h) * 2.0);
           if (h > 1.0f) {
             g[0] = g[1] = g[2] = 255;
@@ -78,16 +87,21 @@ void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor 
             h = Single(2.0 - static_cast<double>(h));
           }
         }
+        const float l = Single(static_cast<double>(h) * static_cast<double>(passes[i].Strength));
+        const float m = Single(1.0 - static_cast<double>(l));
+        px[0] = MixChannel(g[0], m, colourBlue, l);
+        px[1] = MixChannel(g[1], m, colourGreen, l);
+        px[2] = MixChannel(g[2], m, colourRed, l);
+        px[3] = g[3];
       }
-      const float l = Single(static_cast<double>(h) * static_cast<double>(strength));
-      const float m = Single(1.0 - static_cast<double>(l));
-      px[0] = MixChannel(g[0], m, colourBlue, l);
-      px[1] = MixChannel(g[1], m, colourGreen, l);
-      px[2] = MixChannel(g[2], m, colourRed, l);
-      px[3] = g[3];
     }
   }
-  image.Modified();
+  for (const TRingPass& p : passes) p.Image->Modified();
+}
+
+void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor colour, bool whiteCore) {
+  const TRingPass pass{&image, strength, whiteCore};
+  BlendRings({&pass, 1}, lastCol, lastRow, colour);
 }
 
 std::string StripAmpersands(std::string text) {

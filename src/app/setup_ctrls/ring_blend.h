@@ -3,6 +3,7 @@
 // snapshot of the photograph, and deriving the popup caption and the menu-item
 // name from a highlight's title. Nothing here needs a window.
 
+#include <span>
 #include <string>
 
 #include "gui/types.h"
@@ -19,6 +20,17 @@ class TBitmap;
 // in double and rounded once, so the result is the same bits at every
 // optimisation level.
 void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor colour, bool whiteCore);
+
+// One image of BlendRings: its own strength and white core.
+struct TRingPass {
+  TBitmap* Image;
+  float Strength;
+  bool WhiteCore;
+};
+// BlendRing into several images of the same area and colour at once, each
+// with its own strength and white core, bit for bit as BlendRing on each; the
+// ring's geometry is worked out once per pixel for all of them.
+void BlendRings(std::span<const TRingPass> passes, int lastCol, int lastRow, TColor colour);
 
 // The text without any "&" (both of a doubled one go).
 std::string StripAmpersands(std::string text);

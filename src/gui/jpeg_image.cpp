@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 // clang-format off
 #include <jpeglib.h>
@@ -15,6 +16,7 @@
 // clang-format on
 
 #include "gui/canvas.h"
+#include "gui/platform/dynamic_library.h"
 
 namespace {
 
@@ -108,14 +110,59 @@ void OnOutputMessage(j_common_ptr) {
 
 // The decoder proper. Only plain locals live here, so the longjmp back into
 // it skips no destructors. Returns null and fills message on failure.
+// The decoder's library, loaded for as long as a decode runs: the program
+// decodes its photograph once, at start-up, and need not keep the decoder in
+// memory for the rest of its life.
+class DecoderLibrary {
+ public:
+  DecoderLibrary() {
+    handle_ = platform::LoadDynamicLibrary(SETTINGS_JPEG_LIBRARY);
+    if (!handle_) return;
+    auto find = [this](auto& entry, const char* name) {
+      entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(platform::FindEntryPoint(handle_, name));
+      return entry != nullptr;
+    };
+    ok_ = find(std_error, "jpeg_std_error") && find(create_decompress, "jpeg_CreateDecompress") &&
+          find(mem_src, "jpeg_mem_src") && find(save_markers, "jpeg_save_markers") &&
+          find(read_header, "jpeg_read_header") && find(start_decompress, "jpeg_start_decompress") &&
+          find(read_scanlines, "jpeg_read_scanlines") && find(finish_decompress, "jpeg_finish_decompress") &&
+          find(destroy_decompress, "jpeg_destroy_decompress");
+  }
+  ~DecoderLibrary() { platform::FreeDynamicLibrary(handle_); }
+  DecoderLibrary(const DecoderLibrary&) = delete;
+  DecoderLibrary& operator=(const DecoderLibrary&) = delete;
+
+  bool Ok() const { return ok_; }
+
+  decltype(&::jpeg_std_error) std_error = nullptr;
+  decltype(&::jpeg_CreateDecompress) create_decompress = nullptr;
+  decltype(&::jpeg_mem_src) mem_src = nullptr;
+  decltype(&::jpeg_save_markers) save_markers = nullptr;
+  decltype(&::jpeg_read_header) read_header = nullptr;
+  decltype(&::jpeg_start_decompress) start_decompress = nullptr;
+  decltype(&::jpeg_read_scanlines) read_scanlines = nullptr;
+  decltype(&::jpeg_finish_decompress) finish_decompress = nullptr;
+  decltype(&::jpeg_destroy_decompress) destroy_decompress = nullptr;
+
+ private:
+  platform::DynamicLibrary handle_ = nullptr;
+  bool ok_ = false;
+};
+
 cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* message, std::size_t messageSize) {
+  DecoderLibrary lib;
+  if (!lib.Ok()) {
+    std::snprintf(message, messageSize, "JPEG decoder %s is not available: %s", SETTINGS_JPEG_LIBRARY,
+                  platform::DynamicLibraryError().c_str());
+    return nullptr;
+  }
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
   ScanBudget budget{};
   budget.pub.progress_monitor = OnProgress;
   budget.err = &err;
-  cinfo.err = jpeg_std_error(&err.pub);
+  cinfo.err = lib.std_error(&err.pub);
   err.pub.error_exit = OnErrorExit;
   err.pub.emit_message = OnEmitMessage;
   err.pub.output_message = OnOutputMessage;
@@ -124,19 +171,19 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   JSAMPROW volatile cmykRow = nullptr;
 
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    lib.destroy_decompress(&cinfo);
     if (surface != nullptr) cairo_surface_destroy(surface);
     std::free(cmykRow);
     std::snprintf(message, messageSize, "%s", err.message[0] ? err.message : "Invalid JPEG data");
     return nullptr;
   }
 
-  jpeg_create_decompress(&cinfo);
+  lib.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   cinfo.progress = &budget.pub;
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 0);  // lets libjpeg see the Adobe marker
-  jpeg_read_header(&cinfo, TRUE);
+  lib.mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  lib.save_markers(&cinfo, JPEG_APP0 + 14, 0);  // lets libjpeg see the Adobe marker
+  lib.read_header(&cinfo, TRUE);
   if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
       cinfo.image_height > kMaxSide ||
       static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
@@ -146,7 +193,7 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  jpeg_start_decompress(&cinfo);
+  lib.start_decompress(&cinfo);
 
   surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(cinfo.output_width),
                                        static_cast<int>(cinfo.output_height));
@@ -164,11 +211,11 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
     unsigned char* row = pixels + static_cast<std::ptrdiff_t>(cinfo.output_scanline) * stride;
     if (!cmyk) {
       JSAMPROW rows[1] = {row};
-      jpeg_read_scanlines(&cinfo, rows, 1);
+      lib.read_scanlines(&cinfo, rows, 1);
       continue;
     }
     JSAMPROW rows[1] = {cmykRow};
-    jpeg_read_scanlines(&cinfo, rows, 1);
+    lib.read_scanlines(&cinfo, rows, 1);
     // A pixel at a time as one 32-bit word, in unsigned arithmetic: a picture
     // may have 64 million pixels, and this is the one per-pixel loop of ours.
     const JDIMENSION width = cinfo.output_width;
@@ -182,8 +229,8 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
       std::memcpy(row + static_cast<std::size_t>(x) * 4, &out, 4);  // blue, green, red, 0xFF
     }
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  lib.finish_decompress(&cinfo);
+  lib.destroy_decompress(&cinfo);
   std::free(cmykRow);
   cairo_surface_mark_dirty(surface);
   return surface;

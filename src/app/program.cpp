@@ -27,6 +27,12 @@ struct EDamagedProgram : Exception {
 }  // namespace
 
 int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop) {
+  return RunProgram(
+      Name, [&Err](const std::string& line) { Err << line << std::endl; }, std::move(Desktop));
+}
+
+int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
+               std::unique_ptr<platform::Platform> Desktop) {
   try {
     // Opening the desktop fails with its own advice (no display, refused).
     TApplication app(std::move(Desktop));
@@ -40,9 +46,9 @@ int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Pl
     app.Run();
     return 0;
   } catch (const std::exception& e) {
-    Err << Name << ": " << OneLine(e.what()) << std::endl;
+    Report(std::string(Name) + ": " + OneLine(e.what()));
   } catch (...) {
-    Err << Name << ": an unknown error ended the program" << std::endl;
+    Report(std::string(Name) + ": an unknown error ended the program");
   }
   return 1;
 }

@@ -2,7 +2,9 @@
 // The whole program from start to end, apart from the process's own entry, so
 // that its start-up failures can be tried on any desktop.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <ostream>
 
 #include "gui/platform/platform.h"
@@ -13,3 +15,6 @@
 // before the message loop runs, or the loss of the desktop, is one line on
 // err that names the program and says what to do, and exit code 1.
 int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop = nullptr);
+// The same, handing the line (without its end) to Report.
+int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
+               std::unique_ptr<platform::Platform> Desktop = nullptr);

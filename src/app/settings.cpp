@@ -1,6 +1,6 @@
 // The program entry: the program runs until its main window closes.
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,5 +37,10 @@ int main(int, char** argv) {
   // fonts. Both are joined where they are first needed.
   TJPEGImage::DecodeAhead(FindResource("board.jpg"));
   TFont::WarmUp(FirstFrameFonts());
-  return RunProgram(std::string(name).c_str(), std::cerr);
+  // NOTE: stdio rather than the standard streams: a program that never makes
+  // a stream never sets up the streams' locale machinery at start-up.
+  return RunProgram(std::string(name).c_str(), [](const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  });
 }

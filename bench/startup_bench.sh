@@ -124,6 +124,8 @@ median() {
 # Largest value of one column of a file.
 largest() { cut -d' ' -f"$2" "$1" | sort -n | tail -n1; }
 
+CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
+echo "Machine: $CPU, $(nproc) processors, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo); $(uname -sr)"
 echo "Under Xvfb $SCREEN + openbox; medians of $((ROUNDS * RUNS)) runs each ($ROUNDS rounds of $RUNS, interleaved);"
 echo "noise: the spread of the ratio's $ROUNDS round medians. Popup: \"$POPUP_TITLE\", ${POP_W}x${POP_H}."
 printf '%-26s %10s %10s %8s %8s %8s  %s\n' "" "settings" "bare" "ratio" "noise" "goal" ""

@@ -95,17 +95,7 @@ class SdlWindow final : public NativeWindow {
     if (!gone_) SDL_SetWindowTitle(window_, title.c_str());
   }
 
-  void SetClientBounds(int x, int y, int w, int h) override {
-    if (gone_) return;
-    // SDL waits a moment for the window manager after each request; ask only
-    // for what changes.
-    TRect now = ClientBounds();
-    if (hiddenAt_) hiddenAt_ = TPoint{x, y};
-    if (now.Left != x || now.Top != y) SDL_SetWindowPosition(window_, x, y);
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    if (now.Width() != w || now.Height() != h) SDL_SetWindowSize(window_, w, h);
-  }
+  void SetClientBounds(int x, int y, int w, int h) override;
 
   TRect ClientBounds() const override {
     int x = 0, y = 0, w = 0, h = 0;
@@ -597,6 +587,27 @@ SdlWindow::~SdlWindow() {
   // waits for the server's unmap; a vanished window would never send one.
   if (gone_) X11Desktop::PretendUnmapped(window_);
   SDL_DestroyWindow(window_);
+}
+
+void SdlWindow::SetClientBounds(int x, int y, int w, int h) {
+  if (gone_) return;
+  // SDL waits a moment for the window manager after each request; ask only
+  // for what changes.
+  TRect now = ClientBounds();
+  if (hiddenAt_) hiddenAt_ = TPoint{x, y};
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  const bool move = now.Left != x || now.Top != y;
+  const bool resize = now.Width() != w || now.Height() != h;
+  if (!move && !resize) return;
+  // NOTE: SDL waits for the window manager to carry out each request, in
+  // steps of 10 ms; an unmapped window needs nobody's consent, so the window
+  // manager is left out while it changes.
+  X11Desktop* desktop = Mapped() ? nullptr : platform_.Desktop();
+  if (desktop) desktop->SetOverrideRedirect(window_, true);
+  if (move) SDL_SetWindowPosition(window_, x, y);
+  if (resize) SDL_SetWindowSize(window_, w, h);
+  if (desktop) desktop->SetOverrideRedirect(window_, false);
 }
 
 void SdlWindow::Show() {

@@ -177,6 +177,17 @@ void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
   XSync(d, False);
 }
 
+void X11Desktop::SetOverrideRedirect(SDL_Window* window, bool on) {
+  Window w = XWindowOf(window);
+  if (!w) return;
+  Display* d = Dpy(display_);
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = on ? True : False;
+  XChangeWindowAttributes(d, w, CWOverrideRedirect, &attrs);
+  // SDL's requests come on its own connection: the server must have this first.
+  XSync(d, False);
+}
+
 bool X11Desktop::Exists(SDL_Window* window) {
   Window w = XWindowOf(window);
   if (!w) return true;  // not an X window: nothing to ask

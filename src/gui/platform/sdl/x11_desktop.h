@@ -36,6 +36,10 @@ class X11Desktop {
   // (x, y) on the root window; a window manager places the frame there when
   // it maps the window.
   void MoveUnmapped(SDL_Window* window, int x, int y);
+  // Whether the window manager is left out of the window's moves and resizes
+  // (override-redirect). Only for a window that is not mapped: there the
+  // window manager has no say yet, and asking it costs a wait.
+  void SetOverrideRedirect(SDL_Window* window, bool on);
 
   // The socket of SDL's own connection to the X server, or -1.
   static int SdlConnectionFd(SDL_Window* window);

@@ -2,9 +2,12 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/main_form.h"
 #include "gui/application.h"
+#include "gui/font.h"
+#include "gui/menu.h"
 #include "gui/resources.h"
 
 namespace {
@@ -24,6 +27,19 @@ struct EDamagedProgram : Exception {
       : Exception(why + "; the program's built-in data is damaged: rebuild or reinstall it") {}
 };
 
+// The fonts of the main window's first frame: its own (the layout's), its
+// header's and its menu bar's.
+std::vector<TFont> FirstFrameFonts() {
+  TFont form;
+  form.SetName("MS Sans Serif");
+  form.SetHeight(-11);
+  TFont header;
+  header.SetName("Tahoma");
+  header.SetSize(18);
+  header.SetStyle({fsBold});
+  return {form, header, TMenuBar::ItemFont()};
+}
+
 }  // namespace
 
 int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop) {
@@ -36,6 +52,11 @@ int RunProgram(const char* Name, const std::function<void(const std::string&)>& 
   try {
     // Opening the desktop fails with its own advice (no display, refused).
     TApplication app(std::move(Desktop));
+    // NOTE: the fonts load on the second core while this thread decodes the
+    // photograph and builds the main window. Started any earlier, a worker
+    // slows the display's opening more than it saves: the X server needs
+    // that core to answer.
+    TFont::WarmUp(FirstFrameFonts());
     app.Initialize();
     try {
       app.Icon().LoadFromBytes(FindResource("settings.ico"));

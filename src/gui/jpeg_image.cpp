@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 // clang-format off
@@ -236,41 +234,7 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   return surface;
 }
 
-// A decode running ahead on a worker thread (DecodeAhead), and what it gave.
-struct Ahead {
-  std::span<const std::uint8_t> data;
-  std::thread worker;
-  cairo_surface_t* result = nullptr;
-  char message[JMSG_LENGTH_MAX + 32] = {};
-
-  void Finish() {
-    if (worker.joinable()) worker.join();
-  }
-  void Forget() {
-    Finish();
-    if (result != nullptr) cairo_surface_destroy(result);
-    result = nullptr;
-    data = {};
-  }
-  // A program that ends without loading what was decoded still waits for it.
-  ~Ahead() { Forget(); }
-};
-Ahead gAhead;
-
 }  // namespace
-
-void TJPEGImage::DecodeAhead(std::span<const std::uint8_t> data) {
-  gAhead.Forget();
-  if (data.size() < 2) return;
-  gAhead.data = data;
-  try {
-    gAhead.worker = std::thread([] {
-      gAhead.result = Decode(gAhead.data.data(), gAhead.data.size(), gAhead.message, sizeof gAhead.message);
-    });
-  } catch (const std::system_error&) {
-    gAhead.data = {};  // no thread to spare: the load decodes
-  }
-}
 
 TJPEGImage::TJPEGImage() = default;
 
@@ -285,17 +249,7 @@ void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
   if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
     throw EInvalidGraphic("Invalid JPEG data: no start-of-image marker");
   char message[JMSG_LENGTH_MAX + 32];
-  cairo_surface_t* s = nullptr;
-  if (!gAhead.data.empty() && gAhead.data.data() == data.data() && gAhead.data.size() == data.size()) {
-    // Decoded ahead: take its pixels, or its complaint.
-    gAhead.Finish();
-    s = gAhead.result;
-    gAhead.result = nullptr;
-    std::memcpy(message, gAhead.message, sizeof message);
-    gAhead.data = {};
-  } else {
-    s = Decode(data.data(), data.size(), message, sizeof message);
-  }
+  cairo_surface_t* s = Decode(data.data(), data.size(), message, sizeof message);
   if (s == nullptr) {
     std::string text = message;
     if (text.rfind("JPEG", 0) != 0) text = "Invalid JPEG data: " + text;

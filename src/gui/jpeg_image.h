@@ -21,10 +21,6 @@ class TJPEGImage : public TGraphic {
   // Corrupt or truncated data throws EInvalidGraphic and leaves the image as
   // it was.
   void LoadFromBytes(std::span<const std::uint8_t> data) override;
-  // Starts decoding data on a worker thread; the next load of the very same
-  // bytes (same place, same size) takes the result instead of decoding.
-  // The bytes must stay where they are until then (a built-in resource).
-  static void DecodeAhead(std::span<const std::uint8_t> data);
   void Draw(TCanvas& canvas, const TRect& dest) const override;
   std::unique_ptr<TGraphic> Clone() const override;
 

@@ -229,6 +229,7 @@ class SdlWindow final : public NativeWindow {
   // about to wait): nobody sees an empty window or what lay beneath it.
   bool mapPending_ = false;
   bool focusAfterMap_ = false;
+  bool mappedBefore_ = false;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
@@ -629,8 +630,10 @@ void SdlWindow::MapNow() {
   const bool focus = focusAfterMap_;
   focusAfterMap_ = false;
   if (gone_) return;
-  if (platform_.Desktop() && !platform_.Desktop()->Exists(window_)) {
-    // Destroyed by another client a moment ago; its DestroyNotify is on the way.
+  // A window that was on the screen before may have been destroyed by another
+  // client a moment ago (its DestroyNotify on the way), and SDL would wait for
+  // ever for its map. A window never mapped is known to nobody else yet.
+  if (mappedBefore_ && platform_.Desktop() && !platform_.Desktop()->Exists(window_)) {
     platform_.WindowVanished(*this);
     return;
   }
@@ -642,6 +645,7 @@ void SdlWindow::MapNow() {
   FrameExtents expected = frame_ ? *frame_ : platform_.ExpectedFrame(kind_);
   if (platform_.Desktop() && !IsMaximized()) platform_.Desktop()->MoveUnmapped(window_, x - expected.left, y - expected.top);
   SDL_ShowWindow(window_);  // returns once the server has mapped the window
+  mappedBefore_ = true;
   frame_.reset();
   if (kind_ != WindowKind::PullDown && !IsMaximized()) {
     // The guess of the frame was off (a first window of its kind under a

@@ -167,25 +167,32 @@ int X11Desktop::SdlConnectionFd(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+namespace {
+// SDL's own connection and the window on it. Requests sent there reach the
+// server in order with SDL's (a map that follows, a resize): no sync needed.
+bool OnSdlConnection(SDL_Window* window, Display*& d, Window& w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  d = info.info.x11.display;
+  w = info.info.x11.window;
+  return d != nullptr && w != 0;
+}
+}  // namespace
+
 void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
-  Window w = XWindowOf(window);
-  if (!w) return;
-  Display* d = Dpy(display_);
-  XMoveWindow(d, w, x, y);
-  // NOTE: SDL maps the window on its own connection next; the sync makes sure
-  // the server (and through it the window manager) has the move first.
-  XSync(d, False);
+  Display* d = nullptr;
+  Window w = 0;
+  if (OnSdlConnection(window, d, w)) XMoveWindow(d, w, x, y);
 }
 
 void X11Desktop::SetOverrideRedirect(SDL_Window* window, bool on) {
-  Window w = XWindowOf(window);
-  if (!w) return;
-  Display* d = Dpy(display_);
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
   XSetWindowAttributes attrs{};
   attrs.override_redirect = on ? True : False;
   XChangeWindowAttributes(d, w, CWOverrideRedirect, &attrs);
-  // SDL's requests come on its own connection: the server must have this first.
-  XSync(d, False);
 }
 
 bool X11Desktop::Exists(SDL_Window* window) {

@@ -104,15 +104,6 @@ std::vector<Window> ClientList(Display* d) {
   return out;
 }
 
-std::optional<Window> FindViewable(Display* d, const std::string& title) {
-  for (Window w : ClientList(d)) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) continue;
-    if (WindowName(d, w) == title) return w;
-  }
-  return std::nullopt;
-}
-
 // True when most of a strip across the middle of the window is not black.
 bool Painted(Display* d, Window w) {
   XWindowAttributes a;
@@ -137,6 +128,14 @@ std::optional<Window> FindByTitle(Display* d, const std::string& title) {
 bool Viewable(Display* d, Window w) {
   XWindowAttributes a;
   return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+// The client window with that title, once it is viewable.
+std::optional<Window> FindViewable(Display* d, const std::string& title) {
+  for (Window w : ClientList(d)) {
+    if (Viewable(d, w) && WindowName(d, w) == title) return w;
+  }
+  return std::nullopt;
 }
 
 // Three rows across the window (a quarter, half and three quarters down),

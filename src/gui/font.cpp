@@ -57,8 +57,6 @@ PangoContext* MakeContext() {
 PangoContext* gWarmContext = nullptr;
 struct WarmUpThread {
   std::thread worker;
-  bool joinable() const { return worker.joinable(); }
-  void join() { worker.join(); }
   // A program that ends before it used any text still waits for the worker.
   ~WarmUpThread() {
     if (worker.joinable()) worker.join();
@@ -69,8 +67,8 @@ struct WarmUpThread {
 
 PangoContext* TextContextImpl() {
   if (gContext != nullptr) return gContext;
-  if (gWarmUp.joinable()) {
-    gWarmUp.join();
+  if (gWarmUp.worker.joinable()) {
+    gWarmUp.worker.join();
     gContext = gWarmContext;
     gWarmContext = nullptr;
   }
@@ -102,15 +100,21 @@ DescriptionPtr MakeDescription(const std::string& family, double pixels, TFontSt
   return d;
 }
 
-int LineHeightAt(const std::string& family, double pixels, TFontStyles style) {
+// The pixel height of one line of text in a font, measured in context.
+int MeasureLine(PangoContext* context, const std::string& family, double pixels, TFontStyles style,
+                const char* text) {
   DescriptionPtr d = MakeDescription(family, pixels, style);
-  PangoLayout* layout = pango_layout_new(TextContextImpl());
+  PangoLayout* layout = pango_layout_new(context);
   pango_layout_set_font_description(layout, d.get());
-  pango_layout_set_text(layout, "Hg", -1);
+  pango_layout_set_text(layout, text, -1);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(layout, &w, &h);
   g_object_unref(layout);
   return h;
+}
+
+int LineHeightAt(const std::string& family, double pixels, TFontStyles style) {
+  return MeasureLine(TextContextImpl(), family, pixels, style, "Hg");
 }
 
 // The em size in pixels for a font height. A negative height is the em size
@@ -305,7 +309,7 @@ std::string TFont::SubstituteName(std::string_view name) {
 int TFont::TextHeightOf(const TFont& font) { return font.TextExtent("Hg").Y; }
 
 void TFont::WarmUp(const std::vector<TFont>& fonts) {
-  if (gContext != nullptr || gWarmUp.joinable()) return;
+  if (gContext != nullptr || gWarmUp.worker.joinable()) return;
   struct Sample {
     std::string family;
     double pixels;
@@ -325,13 +329,8 @@ void TFont::WarmUp(const std::vector<TFont>& fonts) {
       // Measuring a line loads each font's files, shapes with it and fills
       // the glyph caches that the first frame's text will use.
       for (const Sample& s : samples) {
-        DescriptionPtr d = MakeDescription(s.family, s.pixels, s.style);
-        PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_font_description(layout, d.get());
-        pango_layout_set_text(layout, "Hg 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ &-.,:()", -1);
-        int w = 0, h = 0;
-        pango_layout_get_pixel_size(layout, &w, &h);
-        g_object_unref(layout);
+        MeasureLine(context, s.family, s.pixels, s.style,
+                    "Hg 0123456789 abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ &-.,:()");
       }
       gWarmContext = context;
     });

@@ -379,21 +379,32 @@ void TCustomForm::NativeDestroyed() {
 
 void TCustomForm::NativeExposed() {
   if (!FNative || !Visible()) return;
-  auto f = FrameExtents();
-  const int bw = std::max(1, Width() - f.left - f.right);
-  const int bh = std::max(1, Height() - f.top - f.bottom);
-  // The last frame can be shown while its size is the window's and lent
-  // memory is still where it was painted. What waits to be painted (FDirty)
-  // follows at once; everything else on it is current.
-  bool whole = FBuffer && FBuffer->Width() == bw && FBuffer->Height() == bh;
-  if (whole && !FOwnBuffer)
-    whole = reinterpret_cast<const std::uint8_t*>(FNative->PaintTarget(bw, bh).pixels) == FBuffer->Memory();
-  if (!whole) {
+  // The last frame can be shown again while it is still the window's. What
+  // waits to be painted (FDirty) follows at once; the rest of it is current.
+  const TRect all = BufferRect();
+  if (!BufferIsCurrent(all, FNative->PaintTarget(all.Width(), all.Height()))) {
     InvalidateNonClient();
     return;
   }
+  PresentBuffer(all);
+}
+
+TRect TCustomForm::BufferRect() const {
+  auto f = FrameExtents();
+  return Bounds(0, 0, std::max(1, Width() - f.left - f.right), std::max(1, Height() - f.top - f.bottom));
+}
+
+bool TCustomForm::BufferIsCurrent(const TRect& all, const platform::NativeWindow::PaintMemory& target) const {
+  if (!FBuffer || FBuffer->Width() != all.Width() || FBuffer->Height() != all.Height()) return false;
+  // Lent memory moves when the window is resized; our own does not.
+  if (target.pixels) return !FOwnBuffer && FBuffer->Memory() == reinterpret_cast<const std::uint8_t*>(target.pixels);
+  return FOwnBuffer;
+}
+
+void TCustomForm::PresentBuffer(const TRect& r) {
+  cairo_surface_flush(FBuffer->Surface());
   FNative->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FBuffer->Surface())),
-                   cairo_image_surface_get_stride(FBuffer->Surface()), bw, bh, Bounds(0, 0, bw, bh));
+                   cairo_image_surface_get_stride(FBuffer->Surface()), FBuffer->Width(), FBuffer->Height(), r);
 }
 
 void TCustomForm::NativeMoved(int x, int y) {
@@ -496,39 +507,32 @@ void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& cli
 
 void TCustomForm::PaintNow() {
   if (!FNative || !Visible() || FDirty.IsEmpty()) return;
-  auto f = FrameExtents();
-  int bw = std::max(1, Width() - f.left - f.right);
-  int bh = std::max(1, Height() - f.top - f.bottom);
+  const TRect all = BufferRect();
+  const int bw = all.Width(), bh = all.Height();
   // Paint where the window's pixels already live, when the desktop lends that
-  // memory; else into a buffer of our own.
+  // memory; else into a buffer of our own. A new buffer is painted whole.
   platform::NativeWindow::PaintMemory target = FNative->PaintTarget(bw, bh);
-  if (target.pixels) {
-    if (!FBuffer || FBuffer->Memory() != reinterpret_cast<const std::uint8_t*>(target.pixels) ||
-        FBuffer->Width() != bw || FBuffer->Height() != bh) {
+  if (!BufferIsCurrent(all, target)) {
+    if (target.pixels) {
       FBuffer.reset();
       FBuffer = TBitmap::OverMemory(reinterpret_cast<std::uint8_t*>(target.pixels), bw, bh, target.stride);
       FOwnBuffer = false;
-      FDirty = Bounds(0, 0, bw, bh);
-    }
-  } else if (!FBuffer || !FOwnBuffer || FBuffer->Width() != bw || FBuffer->Height() != bh) {
-    if (!FBuffer || !FOwnBuffer) {
+    } else if (FBuffer && FOwnBuffer) {
+      FBuffer->SetSize(bw, bh);
+    } else {
       FBuffer.reset();
       FBuffer = std::make_unique<TBitmap>(bw, bh);
       FOwnBuffer = true;
-    } else {
-      FBuffer->SetSize(bw, bh);
     }
-    FDirty = Bounds(0, 0, bw, bh);
+    FDirty = all;
   }
-  TRect dirty = FDirty.Intersect(Bounds(0, 0, bw, bh));
+  TRect dirty = FDirty.Intersect(all);
   FDirty = TRect{};
   if (dirty.IsEmpty()) return;
   int mh = MenuBarHeight();
   if (mh > 0 && dirty.Top < mh) FMenuBar->Paint(*FBuffer, Bounds(0, 0, bw, mh));
   PaintTree(*FBuffer, this, 0, mh, dirty);
-  cairo_surface_flush(FBuffer->Surface());
-  FNative->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FBuffer->Surface())),
-                   cairo_image_surface_get_stride(FBuffer->Surface()), bw, bh, dirty);
+  PresentBuffer(dirty);
 }
 
 void TCustomForm::PaintWindow(TCanvas& Canvas) {

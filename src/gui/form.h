@@ -144,6 +144,11 @@ class TCustomForm : public TWinControl {
   friend class TApplication;
   void ApplyShownPlacement();
   void SyncNativeVisibility();
+  // The window's client pixels as a rectangle at (0, 0); whether FBuffer holds
+  // them for the memory the window lends now (target); showing a part of it.
+  TRect BufferRect() const;
+  bool BufferIsCurrent(const TRect& all, const platform::NativeWindow::PaintMemory& target) const;
+  void PresentBuffer(const TRect& r);
 
   std::unique_ptr<platform::NativeWindow> FNative;
   std::unique_ptr<TBitmap> FBuffer;

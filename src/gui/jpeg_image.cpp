@@ -106,8 +106,6 @@ void OnOutputMessage(j_common_ptr) {
   // Never print: the program has no console to speak of.
 }
 
-// The decoder proper. Only plain locals live here, so the longjmp back into
-// it skips no destructors. Returns null and fills message on failure.
 // The decoder's library, loaded for as long as a decode runs: the program
 // decodes its photograph once, at start-up, and need not keep the decoder in
 // memory for the rest of its life.
@@ -147,6 +145,9 @@ class DecoderLibrary {
   bool ok_ = false;
 };
 
+// The decoder proper. Returns null and fills message on failure. The longjmp
+// of a decoding error returns into this frame, past the library's frames
+// only: lib, made before the setjmp, is still destroyed on the way out.
 cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* message, std::size_t messageSize) {
   DecoderLibrary lib;
   if (!lib.Ok()) {

@@ -150,7 +150,6 @@ constexpr int kPullItemHeight = 20;
 constexpr int kPullLineHeight = 8;
 constexpr int kPullCheckColumn = 22;
 constexpr int kPullRightPad = 24;
-
 }  // namespace
 
 TFont TMenuBar::ItemFont() {

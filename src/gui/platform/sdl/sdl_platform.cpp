@@ -592,8 +592,6 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::SetClientBounds(int x, int y, int w, int h) {
   if (gone_) return;
-  // SDL waits a moment for the window manager after each request; ask only
-  // for what changes.
   TRect now = ClientBounds();
   if (hiddenAt_) hiddenAt_ = TPoint{x, y};
   w = std::max(w, 1);
@@ -602,8 +600,8 @@ void SdlWindow::SetClientBounds(int x, int y, int w, int h) {
   const bool resize = now.Width() != w || now.Height() != h;
   if (!move && !resize) return;
   // NOTE: SDL waits for the window manager to carry out each request, in
-  // steps of 10 ms; an unmapped window needs nobody's consent, so the window
-  // manager is left out while it changes.
+  // steps of 10 ms: ask only for what changes. An unmapped window needs
+  // nobody's consent, so the window manager is left out while it changes.
   X11Desktop* desktop = Mapped() ? nullptr : platform_.Desktop();
   if (desktop) desktop->SetOverrideRedirect(window_, true);
   if (move) SDL_SetWindowPosition(window_, x, y);

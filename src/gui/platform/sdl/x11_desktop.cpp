@@ -102,24 +102,36 @@ void X11Desktop::InstallErrorHandlers() {
   XSetIOErrorHandler(OnXIOError);
 }
 
-unsigned long X11Desktop::XWindowOf(SDL_Window* window) {
+namespace {
+// SDL's own connection and the window on it. Requests sent there reach the
+// server in order with SDL's (a map that follows, a resize): no sync needed.
+bool OnSdlConnection(SDL_Window* window, Display*& d, Window& w) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return info.info.x11.window;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  d = info.info.x11.display;
+  w = info.info.x11.window;
+  return d != nullptr && w != 0;
+}
+}  // namespace
+
+unsigned long X11Desktop::XWindowOf(SDL_Window* window) {
+  Display* d = nullptr;
+  Window w = 0;
+  return OnSdlConnection(window, d, w) ? w : 0;
 }
 
 void X11Desktop::PretendUnmapped(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
   XEvent ev{};
   ev.xunmap.type = UnmapNotify;
-  ev.xunmap.display = info.info.x11.display;
-  ev.xunmap.event = info.info.x11.window;
-  ev.xunmap.window = info.info.x11.window;
+  ev.xunmap.display = d;
+  ev.xunmap.event = w;
+  ev.xunmap.window = w;
   ev.xunmap.send_event = True;
-  XPutBackEvent(info.info.x11.display, &ev);
+  XPutBackEvent(d, &ev);
 }
 
 unsigned long X11Desktop::DestroyedWindow(const void* message) {
@@ -161,24 +173,10 @@ std::optional<FrameExtents> X11Desktop::FrameOf(SDL_Window* window) {
 }
 
 int X11Desktop::SdlConnectionFd(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
-  return ConnectionNumber(info.info.x11.display);
+  Display* d = nullptr;
+  Window w = 0;
+  return OnSdlConnection(window, d, w) ? ConnectionNumber(d) : -1;
 }
-
-namespace {
-// SDL's own connection and the window on it. Requests sent there reach the
-// server in order with SDL's (a map that follows, a resize): no sync needed.
-bool OnSdlConnection(SDL_Window* window, Display*& d, Window& w) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  d = info.info.x11.display;
-  w = info.info.x11.window;
-  return d != nullptr && w != 0;
-}
-}  // namespace
 
 void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
   Display* d = nullptr;

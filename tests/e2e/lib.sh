@@ -71,9 +71,21 @@ e2e_stop_display() {
 
 # Waits until a viewable window whose name matches the regular expression
 # exists and prints its id. Arguments: name regex, timeout in seconds.
+# NOTE: one search per try, not xdotool's own --sync wait: a search walks the
+# whole window tree, and a window that goes meanwhile (a frame the window
+# manager destroys as another window hides) ends that xdotool with an X error.
 e2e_wait_window() {
-  local name=$1 limit=${2:-10}
-  timeout "$limit" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n1 | grep .
+  local name=$1 limit=${2:-10} w end
+  end=$((SECONDS + limit))
+  while :; do
+    w=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.05
+  done
 }
 
 # Like e2e_wait_window, but gives up as soon as the process that should show

@@ -299,7 +299,11 @@ void TControl::Invalidate() {
   TCustomForm* form = nullptr;
   TRect r = RectInForm(this, form);
   if (!form || form->IsDestroying()) return;
-  if (form != this && !Showing()) return;
+  // A hidden form keeps what changed in it, so that showing it again paints
+  // only that and presents the rest of its last frame.
+  for (const TControl* c = this; c != form; c = c->Parent()) {
+    if (!c->Visible()) return;
+  }
   form->InvalidateClientRect(r);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <cairo.h>
 
@@ -224,7 +225,14 @@ void TCustomForm::SetVisible(bool v) {
     Realign();
     if (FNative) FNative->Show();
     if (Application) Application->FormShown(this);
-    InvalidateNonClient();
+    // A window shown again shows its last frame with what changed meanwhile
+    // painted on it; a new or resized one is painted whole.
+    const TRect all = BufferRect();
+    if (FNative && BufferIsCurrent(all, FNative->PaintTarget(all.Width(), all.Height()))) {
+      FPresentWhole = true;
+    } else {
+      InvalidateNonClient();
+    }
     if (OnShow) OnShow(this);
     // Showing a form activates it before the call returns.
     if (WindowKind() != platform::WindowKind::PullDown) Activate();
@@ -506,7 +514,7 @@ void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& cli
 }  // namespace
 
 void TCustomForm::PaintNow() {
-  if (!FNative || !Visible() || FDirty.IsEmpty()) return;
+  if (!NeedsPaint()) return;
   const TRect all = BufferRect();
   const int bw = all.Width(), bh = all.Height();
   // Paint where the window's pixels already live, when the desktop lends that
@@ -528,11 +536,17 @@ void TCustomForm::PaintNow() {
   }
   TRect dirty = FDirty.Intersect(all);
   FDirty = TRect{};
-  if (dirty.IsEmpty()) return;
-  int mh = MenuBarHeight();
-  if (mh > 0 && dirty.Top < mh) FMenuBar->Paint(*FBuffer, Bounds(0, 0, bw, mh));
-  PaintTree(*FBuffer, this, 0, mh, dirty);
-  PresentBuffer(dirty);
+  const bool whole = std::exchange(FPresentWhole, false);
+  if (!dirty.IsEmpty()) {
+    int mh = MenuBarHeight();
+    if (mh > 0 && dirty.Top < mh) FMenuBar->Paint(*FBuffer, Bounds(0, 0, bw, mh));
+    PaintTree(*FBuffer, this, 0, mh, dirty);
+  }
+  if (whole) {
+    PresentBuffer(all);
+  } else if (!dirty.IsEmpty()) {
+    PresentBuffer(dirty);
+  }
 }
 
 void TCustomForm::PaintWindow(TCanvas& Canvas) {

@@ -98,7 +98,7 @@ class TCustomForm : public TWinControl {
   void InvalidateClientRect(const TRect& r);
   void InvalidateNonClient();
   // Only a shown window paints; a hidden one keeps its invalid area for later.
-  bool NeedsPaint() const { return FNative && Visible() && !FDirty.IsEmpty(); }
+  bool NeedsPaint() const { return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()); }
   void PaintNow();
   // The back buffer: the menu bar above the client area.
   TBitmap* Buffer() const { return FBuffer.get(); }
@@ -166,6 +166,8 @@ class TCustomForm : public TWinControl {
   mutable platform::FrameExtents FFrame;
   mutable bool FFrameKnown = false;
   TRect FDirty;
+  // Shown again: the whole buffer goes to the window at the next paint.
+  bool FPresentWhole = false;
   std::map<std::string, std::any, std::less<>> FMethods;
 };
 

@@ -231,6 +231,62 @@ TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
   for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == lent[i]) << "frame " << i;
 }
 
+TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {
+  for (bool lend : {false, true}) {
+    SCOPED_TRACE(lend ? "lent memory" : "own buffer");
+    Desk->LendPaintMemory(lend);
+    TForm* f = MakeForm("Again", nullptr);
+    auto* still = new TProbeGraphic(f, nullptr, "still");
+    still->SetParent(f);
+    still->SetBounds(10, 10, 40, 40);
+    still->Fill = clRed;
+    auto* changed = new TProbeGraphic(f, nullptr, "changed");
+    changed->SetParent(f);
+    changed->SetBounds(60, 10, 40, 40);
+    changed->Fill = clBlue;
+    auto* label = new TLabel(f);
+    label->SetParent(f);
+    label->SetBounds(60, 60, 120, 20);
+    label->SetCaption("Before");
+    f->Show();
+    Settle();
+    f->Hide();
+    Settle();
+    changed->Fill = clLime;
+    changed->Invalidate();
+    label->SetCaption("After");
+    const int stillPaints = still->Paints, changedPaints = changed->Paints;
+    f->Show();
+    Settle();
+    EXPECT_EQ(still->Paints, stillPaints);
+    EXPECT_EQ(changed->Paints, changedPaints + 1);
+    auto grab = [&] {
+      auto* w = WindowOf(f);
+      std::vector<TColor> px;
+      TRect r = w->ClientBounds();
+      for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) px.push_back(w->Pixel(x, y));
+      return px;
+    };
+    auto* w = WindowOf(f);
+    EXPECT_EQ(w->Pixel(80, 30), clLime);
+    EXPECT_EQ(w->Pixel(30, 30), clRed);
+    // What the window shows is what painting it whole shows.
+    const auto shown = grab();
+    f->InvalidateNonClient();
+    Settle();
+    EXPECT_TRUE(shown == grab());
+    // A size changed while hidden paints the window whole.
+    f->Hide();
+    f->SetBounds(100, 100, 320, 220);
+    f->Show();
+    Settle();
+    EXPECT_EQ(still->Paints, stillPaints + 2);
+    EXPECT_EQ(w->Pixel(30, 30), clRed);
+    delete f;
+  }
+}
+
 TEST_F(FormTest, TheUserMovingAndResizingTheWindowMovesTheForm) {
   const auto fr = HeadlessPlatform::kNormalFrame;
   TForm* f = MakeForm("F", nullptr, 100, 80);

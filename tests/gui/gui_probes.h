@@ -40,9 +40,11 @@ class TProbeGraphic : public TGraphicControl {
   TColor Fill = clNone;
   // What the canvas showed beneath the control when it began to paint.
   TColor Beneath = -2;
+  int Paints = 0;
 
  protected:
   void Paint() override {
+    ++Paints;
     Beneath = Canvas()->Pixels(Width() / 2, Height() / 2);
     if (Fill != clNone) {
       Canvas()->Brush().SetColor(Fill);

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -134,7 +135,9 @@ class SdlWindow final : public NativeWindow {
 
   void Show() override;
   // Maps a window whose Show is still waiting for its first frame.
-  void MapNow();
+  void MapNow() {
+    if (Map()) Settle();
+  }
   bool MapPending() const { return mapPending_; }
   void Hide() override {
     if (mapPending_) {
@@ -191,9 +194,24 @@ class SdlWindow final : public NativeWindow {
     TRect r{std::max(dirty.Left, 0), std::max(dirty.Top, 0), std::min({dirty.Right, w, surface->w}),
             std::min({dirty.Bottom, h, surface->h})};
     if (r.IsEmpty()) return;
-    // The first frame is ready: now the window may appear, complete.
-    if (mapPending_) MapNow();
-    if (gone_) return;
+    if (!mapPending_) {
+      Put(pixels, stride, surface, r);
+      return;
+    }
+    // The first frame is ready: now the window may appear, complete, and
+    // its pixels go out before the focus and the stacking are seen to.
+    if (!Map()) return;
+    Put(pixels, stride, surface, r);
+    Settle();
+  }
+
+ private:
+  // The mapping half of MapNow; false when the window is gone or was not
+  // waiting.
+  bool Map();
+  // The rest: the frame's real size, and the focus asked for meanwhile.
+  void Settle();
+  void Put(const std::uint32_t* pixels, int stride, SDL_Surface* surface, const TRect& r) {
     if (pixels == surface->pixels) {
       // Painted in place (PaintTarget): only the showing is left.
       SDL_Rect rect{r.Left, r.Top, r.Width(), r.Height()};
@@ -219,7 +237,6 @@ class SdlWindow final : public NativeWindow {
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
 
- private:
   SdlPlatform& platform_;
   SDL_Window* window_;
   WindowId id_ = SDL_GetWindowID(window_);
@@ -230,6 +247,8 @@ class SdlWindow final : public NativeWindow {
   bool mapPending_ = false;
   bool focusAfterMap_ = false;
   bool mappedBefore_ = false;
+  // Where the client area was put when the window last mapped.
+  int mapX_ = 0, mapY_ = 0;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
@@ -341,6 +360,16 @@ class SdlPlatform final : public Platform {
     // A shown window that got no frame still appears before the loop sleeps.
     for (auto& [id, w] : windows_) {
       if (w->MapPending()) w->MapNow();
+    }
+    // The first rest: the window manager is asked now what frames it gives
+    // the kinds of window not shown yet, so that the first popup or message
+    // box need not wait for the answer.
+    if (!askedAhead_ && desktop_) {
+      askedAhead_ = true;
+      for (WindowKind kind : {WindowKind::Normal, WindowKind::Tool, WindowKind::Dialog}) {
+        auto i = static_cast<size_t>(kind);
+        if (!seen_[i] && !asked_[i]) desktop_->AskFrame(kind);
+      }
     }
     if (!pending_.empty() || !ready_.empty()) return;
     int timeout = -1;
@@ -580,6 +609,7 @@ class SdlPlatform final : public Platform {
   std::optional<int> ppi_;
   std::array<std::optional<FrameExtents>, 4> seen_;
   std::array<bool, 4> asked_{};
+  bool askedAhead_ = false;
 };
 
 SdlWindow::~SdlWindow() {
@@ -622,18 +652,17 @@ void SdlWindow::Show() {
   if (IsMaximized()) MapNow();
 }
 
-void SdlWindow::MapNow() {
-  if (!mapPending_) return;
+bool SdlWindow::Map() {
+  if (!mapPending_) return false;
   mapPending_ = false;
-  const bool focus = focusAfterMap_;
-  focusAfterMap_ = false;
-  if (gone_) return;
+  if (gone_) return false;
   // A window that was on the screen before may have been destroyed by another
   // client a moment ago (its DestroyNotify on the way), and SDL would wait for
   // ever for its map. A window never mapped is known to nobody else yet.
   if (mappedBefore_ && platform_.Desktop() && !platform_.Desktop()->Exists(window_)) {
+    focusAfterMap_ = false;
     platform_.WindowVanished(*this);
-    return;
+    return false;
   }
   // A window manager puts the frame's corner where an unmapped window stands
   // and the client area inside it; our position means the client area.
@@ -645,6 +674,15 @@ void SdlWindow::MapNow() {
   SDL_ShowWindow(window_);  // returns once the server has mapped the window
   mappedBefore_ = true;
   frame_.reset();
+  mapX_ = x;
+  mapY_ = y;
+  return !gone_;
+}
+
+void SdlWindow::Settle() {
+  const bool focus = std::exchange(focusAfterMap_, false);
+  if (gone_) return;
+  const int x = mapX_, y = mapY_;
   if (kind_ != WindowKind::PullDown && !IsMaximized()) {
     // The guess of the frame was off (a first window of its kind under a
     // window manager that would not say): SDL knows the real frame now and

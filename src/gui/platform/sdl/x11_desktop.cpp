@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -212,9 +213,9 @@ bool X11Desktop::HasWindowManager() {
   return has;
 }
 
-std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
-  if (kind == WindowKind::PullDown) return FrameExtents{};
-  if (!HasWindowManager()) return std::nullopt;
+void X11Desktop::AskFrame(WindowKind kind) {
+  auto i = static_cast<size_t>(kind);
+  if (kind == WindowKind::PullDown || asks_[i].probe != 0 || !HasWindowManager()) return;
   Display* d = Dpy(display_);
   Window root = DefaultRootWindow(d);
 
@@ -238,7 +239,6 @@ std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
     XSetWMNormalHints(d, probe, &hints);
   }
 
-  Atom extents = Intern(d, "_NET_FRAME_EXTENTS");
   XEvent request{};
   request.xclient.type = ClientMessage;
   request.xclient.window = probe;
@@ -246,11 +246,21 @@ std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
   request.xclient.format = 32;
   XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   XFlush(d);
-
   // NOTE: a window manager that does not know the request never answers, so the
-  // wait is short; the caller then falls back to what it has seen or guessed.
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(250);
+  // wait for it is short; the caller then falls back to what it has seen or
+  // guessed.
+  asks_[i] = {probe, std::chrono::steady_clock::now() + std::chrono::milliseconds(250)};
+}
+
+std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
+  if (kind == WindowKind::PullDown) return FrameExtents{};
+  AskFrame(kind);
+  auto i = static_cast<size_t>(kind);
+  const Ask ask = std::exchange(asks_[i], Ask{});
+  if (ask.probe == 0) return std::nullopt;
+  Display* d = Dpy(display_);
+  Window probe = ask.probe;
+  Atom extents = Intern(d, "_NET_FRAME_EXTENTS");
   bool answered = false;
   while (!answered) {
     XEvent ev;
@@ -258,7 +268,8 @@ std::optional<FrameExtents> X11Desktop::RequestFrame(WindowKind kind) {
       if (ev.xproperty.atom == extents) answered = true;
     }
     if (answered) break;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ask.deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
     pollfd pfd{ConnectionNumber(d), POLLIN, 0};
     poll(&pfd, 1, static_cast<int>(left));

@@ -3,6 +3,8 @@
 // window manager directly: the pointer, frame extents, the Xft resolution.
 // Private to the sdl back-end; no Xlib type leaks out of this header.
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,9 @@ class X11Desktop {
   // (_NET_REQUEST_FRAME_EXTENTS). Empty without an EWMH window manager that
   // answers within a short time.
   std::optional<FrameExtents> RequestFrame(WindowKind kind);
+  // Sends that question without waiting; RequestFrame collects the answer,
+  // which has usually arrived by then.
+  void AskFrame(WindowKind kind);
 
   // Moves a window that is not mapped so that its top-left corner is at
   // (x, y) on the root window; a window manager places the frame there when
@@ -76,6 +81,13 @@ class X11Desktop {
   explicit X11Desktop(void* display) : display_(display) {}
   void* display_;  // Display*
   std::optional<bool> hasWm_;
+  // A question about a kind's frame on its way: the stand-in window and how
+  // long its answer is waited for.
+  struct Ask {
+    unsigned long probe = 0;  // Window
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::array<Ask, 4> asks_{};
 };
 
 }  // namespace platform::sdl

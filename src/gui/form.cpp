@@ -482,6 +482,12 @@ void TCustomForm::InvalidateNonClient() {
   FDirty = all;
 }
 
+void TCustomForm::InvalidateMenuBar() {
+  const TRect bar = Bounds(0, 0, BufferRect().Width(), MenuBarHeight());
+  if (bar.IsEmpty()) return;
+  FDirty = FDirty.IsEmpty() ? bar : FDirty.Union(bar);
+}
+
 namespace {
 // Paints a windowed control and everything inside it, clipped to clip
 // (buffer coordinates). ox, oy: the control's client origin in the buffer.

@@ -97,6 +97,7 @@ class TCustomForm : public TWinControl {
   // Painting: the areas to paint at the next quiet moment, in client coordinates.
   void InvalidateClientRect(const TRect& r);
   void InvalidateNonClient();
+  void InvalidateMenuBar();
   // Only a shown window paints; a hidden one keeps its invalid area for later.
   bool NeedsPaint() const { return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()); }
   void PaintNow();

@@ -219,7 +219,17 @@ void TMenuBar::MenuChanged() {
   Invalidate();
 }
 
-void TMenuBar::Invalidate() { FForm->InvalidateNonClient(); }
+void TMenuBar::Invalidate() {
+  // A bar that appears, goes or changes height moves the client area, so all
+  // of the window paints again; otherwise only the bar's strip shows the change.
+  const int h = Height();
+  if (h != FPaintedHeight) {
+    FPaintedHeight = h;
+    FForm->InvalidateNonClient();
+  } else if (h > 0) {
+    FForm->InvalidateMenuBar();
+  }
+}
 
 TRect TMenuBar::ItemRect(int Index) const {
   TFont f = ItemFont();

@@ -120,6 +120,7 @@ class TMenuBar {
 
   TCustomForm* FForm;
   TMainMenu* FListening = nullptr;
+  int FPaintedHeight = 0;  // the height the window was last painted with
   bool FTracking = false;
   int FOpenIndex = -1;
   int FHot = -1;

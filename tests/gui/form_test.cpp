@@ -287,6 +287,50 @@ TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {
   }
 }
 
+TEST_F(FormTest, AChangeOfTheMenuPaintsTheBarAndABarThatAppearsPaintsTheWindow) {
+  TForm* f = MakeForm("Menus", nullptr);
+  auto* probe = new TProbeGraphic(f, nullptr, "probe");
+  probe->SetParent(f);
+  probe->SetBounds(10, 10, 40, 40);
+  probe->Fill = clRed;
+  auto* menu = new TMainMenu(f);
+  f->SetMenu(menu);
+  f->Show();
+  Settle();
+  auto* w = WindowOf(f);
+  EXPECT_EQ(f->MenuBarHeight(), 0);
+  EXPECT_EQ(w->Pixel(30, 30), clRed);
+  int paints = probe->Paints;
+  // The first item brings the bar, and the client area moves down under it.
+  auto* file = new TMenuItem(f);
+  file->SetCaption("&File");
+  menu->Items()->Add(file);
+  Settle();
+  const int bar = f->MenuBarHeight();
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(probe->Paints, paints + 1);
+  EXPECT_EQ(w->Pixel(30, 30 + bar), clRed);
+  auto barPixels = [&] {
+    std::vector<TColor> px;
+    for (int y = 0; y < bar; ++y)
+      for (int x = 0; x < 150; ++x) px.push_back(w->Pixel(x, y));
+    return px;
+  };
+  const auto before = barPixels();
+  paints = probe->Paints;
+  auto* help = new TMenuItem(f);
+  help->SetCaption("&Help");
+  menu->Items()->Add(help);
+  auto* item = new TMenuItem(f);
+  item->SetCaption("&Open");
+  file->Add(item);
+  Settle();
+  EXPECT_EQ(probe->Paints, paints);
+  EXPECT_FALSE(before == barPixels());
+  EXPECT_EQ(w->Pixel(30, 30 + bar), clRed);
+  delete f;
+}
+
 TEST_F(FormTest, TheUserMovingAndResizingTheWindowMovesTheForm) {
   const auto fr = HeadlessPlatform::kNormalFrame;
   TForm* f = MakeForm("F", nullptr, 100, 80);

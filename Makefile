@@ -8,7 +8,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz soak soak-build test-soak bench clean
+.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz soak soak-build test-soak bench install uninstall package clean
 
 all: build
 
@@ -73,6 +73,22 @@ test-soak: soak-build
 
 bench: build
 	@bash bench/startup_bench.sh $(BUILD)
+
+# Installing: `make install` puts the program, its menu entry, icons, metadata
+# and manual page under PREFIX (DESTDIR, when set, is put in front of every
+# path, for staging); `make uninstall` removes what the last install wrote.
+# `make package` builds the Debian package into $(BUILD)/package.
+PREFIX ?= /usr/local
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@if [ ! -f $(BUILD)/install_manifest.txt ]; then echo "nothing installed from $(BUILD)"; exit 0; fi; \
+	while IFS= read -r f; do rm -fv "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db lintian dpkg-dev file librsvg2-bin
+  weston xwayland
 )
 
 missing=()

@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/main_form.h"
 #include "app/program.h"
 
-int main(int, char** argv) {
-  std::string_view name = argv && argv[0] ? argv[0] : "settings";
+int main(int argc, char** argv) {
+  std::string_view name = argc > 0 && argv[0] ? argv[0] : "rx5520-settings";
   if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr))
+    return *answered;
   RegisterAppResources();
   // NOTE: stdio rather than the standard streams: a program that never makes
   // a stream never sets up the streams' locale machinery at start-up.

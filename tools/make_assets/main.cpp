@@ -1,8 +1,12 @@
 // make_assets <outdir>
 //
-// Writes board.jpg, powerjack.bmp and settings.ico into <outdir>. The output
-// depends on nothing but this program and the installed fonts, so running it
-// twice gives the same files.
+// Writes board.jpg, powerjack.bmp and settings.ico into <outdir>, and the
+// application's icon theme family into <outdir>/icons: the vector picture of
+// app_icon.cpp as com.quorvex.RX5520Settings.svg, and rendered by cairo as
+// <N>x<N>/com.quorvex.RX5520Settings.png for N = 16, 24, 32, 48, 64, 128 and
+// 256. The output depends on nothing but this program, cairo and the installed
+// fonts, so running it twice gives the same files. The committed copies live
+// in assets/ and assets/icons/.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app_icon.h"
 #include "board_photo.h"
 #include "dib_writer.h"
 #include "icc_profile.h"
@@ -55,6 +60,19 @@ int main(int argc, char** argv) {
         std::vector<std::uint8_t> indices, transparent;
         assets::draw_application_icon(w, h, indices, transparent);
         write_file(dir / "settings.ico", assets::encode_ico_4bit(w, h, indices, transparent));
+
+        // The icon theme family: the same picture as a vector description,
+        // written as an SVG and rendered to a PNG at each size.
+        const std::string iconName = "com.quorvex.RX5520Settings";
+        const std::filesystem::path icons = dir / "icons";
+        std::filesystem::create_directories(icons);
+        const std::string svg = assets::application_icon_svg();
+        write_file(icons / (iconName + ".svg"), std::vector<std::uint8_t>(svg.begin(), svg.end()));
+        for (int size : assets::kIconPngSizes) {
+            const std::filesystem::path sub = icons / (std::to_string(size) + "x" + std::to_string(size));
+            std::filesystem::create_directories(sub);
+            assets::write_application_icon_png(size, (sub / (iconName + ".png")).string());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_assets: %s\n", e.what());
         return 1;

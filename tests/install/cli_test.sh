@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The command line, answered without a display: --help and --version on
+# standard output with status 0, a mistake as one line and the usage hint on
+# standard error with status 2. Every case runs with no DISPLAY and no
+# WAYLAND_DISPLAY, and must not wait for one.
+# Usage: cli_test.sh PATH_TO_PROGRAM [EXPECTED_VERSION]
+
+set -u
+PROGRAM=${1:?usage: cli_test.sh PATH_TO_PROGRAM [EXPECTED_VERSION]}
+VERSION=${2:-}
+NAME=$(basename "$PROGRAM")
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/cli.XXXXXX") || exit 1
+trap 'rm -rf "$TMP"' EXIT
+failed=0
+
+# Arguments: arguments (one word, or several separated by spaces), expected
+# status, a pattern the whole standard output must match (extended regex,
+# across lines), the same for standard error.
+check() {
+  local args=$1 status=$2 out=$3 err=$4 got
+  # shellcheck disable=SC2086  # the words are the arguments
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$PROGRAM" $args >"$TMP/out" 2>"$TMP/err" </dev/null
+  got=$?
+  local why=""
+  [ "$got" -eq "$status" ] || why+=" status $got, not $status;"
+  local o e
+  o=$(tr '\n' '\1' <"$TMP/out"; echo x)
+  e=$(tr '\n' '\1' <"$TMP/err"; echo x)
+  [[ ${o%x} =~ ^($out)$ ]] || why+=" standard output differs;"
+  [[ ${e%x} =~ ^($err)$ ]] || why+=" standard error differs;"
+  if [ -n "$why" ]; then
+    echo "FAIL: '$args':$why"
+    echo "--- stdout"; cat "$TMP/out"; echo "--- stderr"; cat "$TMP/err"
+    failed=1
+  else
+    echo "ok: '$args'"
+  fi
+}
+
+N=$(printf '%s' "$NAME" | sed 's/[.[\*^$()+?{|]/\\&/g')
+HINT="Try '$N --help' for more information\.\x01"
+HINT=$(printf '%b' "$HINT")
+USAGE="Usage: $N \[OPTION\]$(printf '\1').*-h, --help.*--version.*DISPLAY.*XWayland.*"
+V=${VERSION:-[0-9]+\.[0-9]+\.[0-9]+}
+V=${V//./\\.}
+
+check "--help"          0 "$USAGE"                                  ""
+check "-h"              0 "$USAGE"                                  ""
+check "--version"       0 "rx5520-settings $V$(printf '\1')"       ""
+check "--bogus"         2 ""  "$N: unrecognised option '--bogus'$(printf '\1')$HINT"
+check "-x"              2 ""  "$N: unrecognised option '-x'$(printf '\1')$HINT"
+check "card.txt"        2 ""  "$N: unexpected argument 'card\.txt'$(printf '\1')$HINT"
+check "-- --help"       2 ""  "$N: unexpected argument '--help'$(printf '\1')$HINT"
+check "--help --bogus"  0 "$USAGE"                                  ""
+# No option: the program tries to start, and without a display says why in one line.
+check ""                1 ""  "$N: no X display: [^$(printf '\1')]*$(printf '\1')"
+
+exit $failed

@@ -76,16 +76,19 @@ bench: build
 
 # Installing: `make install` puts the program, its menu entry, icons, metadata
 # and manual page under PREFIX (DESTDIR, when set, is put in front of every
-# path, for staging); `make uninstall` removes what the last install wrote.
+# path, for staging); `make uninstall` removes what the last `make install`
+# wrote (give it the same DESTDIR).
 # `make package` builds the Debian package into $(BUILD)/package.
 PREFIX ?= /usr/local
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 
 uninstall:
-	@if [ ! -f $(BUILD)/install_manifest.txt ]; then echo "nothing installed from $(BUILD)"; exit 0; fi; \
-	while IFS= read -r f; do rm -fv "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
+	@if [ ! -f $(BUILD)/installed-files.txt ]; then echo "nothing installed from $(BUILD)"; exit 0; fi; \
+	while IFS= read -r f || [ -n "$$f" ]; do rm -fv "$(DESTDIR)$$f"; done < $(BUILD)/installed-files.txt; \
+	rm -f $(BUILD)/installed-files.txt
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -250,6 +250,7 @@ e2e_kill_program() {
 # server end with it; an interrupt ends the script.
 e2e_cleanup() {
   e2e_kill_program
+  e2e_stop_weston
   e2e_stop_display
 }
 e2e_trap_cleanup() {
@@ -336,4 +337,136 @@ e2e_check() {
 e2e_summary() {
   echo "$E2E_PASSED passed, $E2E_FAILED failed"
   [ "$E2E_FAILED" -eq 0 ]
+}
+
+# --- A Wayland desktop: weston with XWayland ----------------------------------
+
+E2E_WESTON_PID=""
+E2E_WESTON_DIR=""
+E2E_WAYLAND_DISPLAY=""
+E2E_XWAYLAND_DISPLAY=""
+
+# Prints "pid start-time" for each process whose parent is the given pid (from
+# /proc, so that no process tools are needed).
+e2e_children() {
+  local parent=$1 f stat pid
+  local -a fields
+  for f in /proc/[0-9]*/stat; do
+    { stat=$(<"$f"); } 2>/dev/null || continue
+    pid=${stat%% *}
+    # The fields after the command's name, which may itself hold spaces:
+    # state, parent, ... and the start time 19 further on.
+    read -r -a fields <<<"${stat##*) }"
+    [ "${fields[1]}" = "$parent" ] && echo "$pid ${fields[19]}"
+  done
+}
+
+# Whether a process runs (a zombie has ended) and is the one that started at
+# the given time, not a later one given the same id. Arguments: pid, start.
+e2e_running_since() {
+  local stat
+  { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
+  local -a fields
+  read -r -a fields <<<"${stat##*) }"
+  [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
+}
+
+# Starts weston with XWayland, its socket in a private runtime folder (mode
+# 0700, as an XDG_RUNTIME_DIR must be), and waits until XWayland answers on
+# the X display weston chose for it. Sets E2E_WESTON_PID, E2E_WESTON_DIR (the
+# XDG_RUNTIME_DIR its clients need), E2E_WAYLAND_DISPLAY and
+# E2E_XWAYLAND_DISPLAY (":N"). Arguments: the back-end and its options, e.g.
+# --backend=headless-backend.so --width=1280 --height=800. weston sees the
+# caller's environment: its x11 back-end opens the caller's DISPLAY.
+e2e_start_weston() {
+  if [ -z "$E2E_TMP" ]; then
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  fi
+  E2E_WESTON_DIR=$(mktemp -d "$E2E_TMP/weston.XXXXXX") || return 1
+  chmod 0700 "$E2E_WESTON_DIR"
+  E2E_WAYLAND_DISPLAY=wayland-e2e
+  local log="$E2E_WESTON_DIR/weston.log"
+  # No weston.ini of the developer's, and no locked screen when a slow run
+  # sits idle. XWayland starts on the first X client; weston names its
+  # display as soon as it listens there.
+  XDG_RUNTIME_DIR="$E2E_WESTON_DIR" env -u WAYLAND_DISPLAY weston "$@" --xwayland \
+    --socket="$E2E_WAYLAND_DISPLAY" --no-config --idle-time=0 --log="$log" \
+    >"$E2E_WESTON_DIR/weston.out" 2>&1 &
+  E2E_WESTON_PID=$!
+  local i num=""
+  for ((i = 0; i < 200; i++)); do
+    num=$(sed -n 's/.*xserver listening on display :\([0-9][0-9]*\).*/\1/p' "$log" 2>/dev/null | head -n1)
+    [ -n "$num" ] && [ -S "$E2E_WESTON_DIR/$E2E_WAYLAND_DISPLAY" ] && break
+    num=""
+    kill -0 "$E2E_WESTON_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$num" ]; then
+    echo "e2e: weston did not start with XWayland:" >&2
+    cat "$log" "$E2E_WESTON_DIR/weston.out" >&2 2>/dev/null
+    return 1
+  fi
+  E2E_XWAYLAND_DISPLAY=":$num"
+  # The first X client makes weston start XWayland: wait until it answers.
+  local end=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$end" ]; do
+    timeout 5 xdpyinfo -display "$E2E_XWAYLAND_DISPLAY" >/dev/null 2>&1 && return 0
+    kill -0 "$E2E_WESTON_PID" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "e2e: XWayland does not answer on $E2E_XWAYLAND_DISPLAY:" >&2
+  cat "$log" "$E2E_WESTON_DIR/weston.out" >&2 2>/dev/null
+  return 1
+}
+
+# Stops weston, then whatever it started (XWayland, its shell's helpers) that
+# outlives it, each by its process id, and removes its runtime folder.
+e2e_stop_weston() {
+  [ -n "$E2E_WESTON_PID" ] || return 0
+  local kids pid start i
+  kids=$(e2e_children "$E2E_WESTON_PID")
+  kill "$E2E_WESTON_PID" 2>/dev/null
+  # weston is this shell's child: it stays a zombie until waited for.
+  local state
+  for ((i = 0; i < 100; i++)); do
+    state=$(awk '{print $3}' "/proc/$E2E_WESTON_PID/stat" 2>/dev/null)
+    { [ -z "$state" ] || [ "$state" = Z ]; } && break
+    sleep 0.05
+  done
+  [ "$i" -eq 100 ] && kill -9 "$E2E_WESTON_PID" 2>/dev/null
+  wait "$E2E_WESTON_PID" 2>/dev/null
+  while read -r pid start; do
+    [ -n "$pid" ] || continue
+    e2e_running_since "$pid" "$start" || continue
+    kill "$pid" 2>/dev/null
+    for ((i = 0; i < 40; i++)); do
+      e2e_running_since "$pid" "$start" || break
+      sleep 0.05
+    done
+    e2e_running_since "$pid" "$start" && kill -9 "$pid" 2>/dev/null
+  done <<<"$kids"
+  [ -n "$E2E_WESTON_DIR" ] && rm -rf "$E2E_WESTON_DIR"
+  E2E_WESTON_PID=""
+  E2E_WESTON_DIR=""
+  E2E_WAYLAND_DISPLAY=""
+  E2E_XWAYLAND_DISPLAY=""
+}
+
+# A picture of the screen made of the given windows' own pictures, each at its
+# place, the later on top: XWayland keeps no picture of its root window, so
+# `import -window root` fails there. Arguments: PNG file, the screen as
+# WIDTHxHEIGHT, then window ids.
+e2e_screenshot_windows() {
+  local file=$1 size=$2 w x y cw ch
+  local -a layers=()
+  shift 2
+  for w in "$@"; do
+    read -r x y cw ch < <(e2e_client_geometry "$w") || return 1
+    import -silent -window "$w" "$file.$w.png" || return 1
+    layers+=("$file.$w.png" -geometry "+$x+$y" -composite)
+  done
+  convert -size "$size" xc:gray50 "${layers[@]}" "$file"
+  local rc=$?
+  for w in "$@"; do rm -f "$file.$w.png"; done
+  return "$rc"
 }

@@ -257,7 +257,16 @@ class SdlPlatform final : public Platform {
  public:
   SdlPlatform() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Our windows go where we put them on the screen, which only X11 allows;
+    // on a Wayland desktop that means XWayland. SDL 2.26 tries x11 before
+    // wayland when DISPLAY and WAYLAND_DISPLAY are both set, but that order is
+    // SDL's to change, so x11 is named unless the user chose a driver. An
+    // empty SDL_VIDEODRIVER chooses none (SDL then takes its own order, which
+    // without DISPLAY is wayland), hence the override: a plain hint would
+    // lose to the variable of the same name. SDL matches names in any case.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool userDriver = chosen && *chosen;
+    if (!userDriver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -266,7 +275,7 @@ class SdlPlatform final : public Platform {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* display = std::getenv("DISPLAY");
-    const bool x11 = !std::getenv("SDL_VIDEODRIVER") || std::strcmp(std::getenv("SDL_VIDEODRIVER"), "x11") == 0;
+    const bool x11 = !userDriver || SDL_strcasecmp(chosen, "x11") == 0;
     if (x11 && (!display || !*display)) {
       throw Exception(std::getenv("WAYLAND_DISPLAY")
                           ? "no X display: DISPLAY is not set; on this Wayland desktop the program needs XWayland "

@@ -39,6 +39,14 @@ class FormTest : public GuiTest {
     GuiTest::SetUp();
     App_ = App.get();
   }
+  // A 40 x 40 probe filled with one colour.
+  TProbeGraphic* AddProbe(TForm* f, const char* tag, int left, int top, TColor fill) {
+    auto* p = new TProbeGraphic(f, nullptr, tag);
+    p->SetParent(f);
+    p->SetBounds(left, top, 40, 40);
+    p->Fill = fill;
+    return p;
+  }
   static inline TApplication* App_ = nullptr;
 };
 
@@ -236,14 +244,8 @@ TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {
     SCOPED_TRACE(lend ? "lent memory" : "own buffer");
     Desk->LendPaintMemory(lend);
     TForm* f = MakeForm("Again", nullptr);
-    auto* still = new TProbeGraphic(f, nullptr, "still");
-    still->SetParent(f);
-    still->SetBounds(10, 10, 40, 40);
-    still->Fill = clRed;
-    auto* changed = new TProbeGraphic(f, nullptr, "changed");
-    changed->SetParent(f);
-    changed->SetBounds(60, 10, 40, 40);
-    changed->Fill = clBlue;
+    auto* still = AddProbe(f, "still", 10, 10, clRed);
+    auto* changed = AddProbe(f, "changed", 60, 10, clBlue);
     auto* label = new TLabel(f);
     label->SetParent(f);
     label->SetBounds(60, 60, 120, 20);
@@ -289,10 +291,7 @@ TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {
 
 TEST_F(FormTest, AChangeOfTheMenuPaintsTheBarAndABarThatAppearsPaintsTheWindow) {
   TForm* f = MakeForm("Menus", nullptr);
-  auto* probe = new TProbeGraphic(f, nullptr, "probe");
-  probe->SetParent(f);
-  probe->SetBounds(10, 10, 40, 40);
-  probe->Fill = clRed;
+  auto* probe = AddProbe(f, "probe", 10, 10, clRed);
   auto* menu = new TMainMenu(f);
   f->SetMenu(menu);
   f->Show();

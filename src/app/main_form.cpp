@@ -74,8 +74,25 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(TechnicalSupport1, "TechnicalSupport1");
   Bind(SetSup, "SetSup");
 
+  // F1 in any of the program's windows shows the help window, as its menu
+  // item does; shown already, it comes to the front.
+  if (Application) {
+    Application->OnHelpKey = [this](TObject*) {
+      if (!SetSup->FHelpForm) return;
+      if (!SetSup->FHelpForm->Visible()) {
+        Howtousethisprogram1Click(this);
+      } else if (SetSup->FHelpForm->Enabled()) {
+        SetSup->FHelpForm->SetFocus();
+      }
+    };
+  }
+
   // With OldCreateOrder off the creation handler runs once the whole layout is loaded.
   DoCreate();
+}
+
+TMainForm::~TMainForm() {
+  if (Application) Application->OnHelpKey = nullptr;
 }
 
 void TMainForm::FormCreate(TObject*) {

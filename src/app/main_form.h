@@ -17,6 +17,7 @@
 class TMainForm : public TForm {
  public:
   explicit TMainForm(TComponent* AOwner);
+  ~TMainForm() override;
   std::string_view ClassName() const override { return "TMainForm"; }
 
   TBoardImage* BoardImage1 = nullptr;

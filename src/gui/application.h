@@ -69,6 +69,9 @@ class TApplication : public TComponent {
   bool Terminated() const { return FTerminated; }
 
   TIdleEvent OnIdle;
+  // F1 that no control took, in any of the program's windows (the form is the
+  // sender): the program shows its help.
+  TNotifyEvent OnHelpKey;
   TExceptionEvent OnException;
   // The default exception report: a message box; the loop goes on.
   void HandleException(TObject* Sender);

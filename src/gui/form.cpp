@@ -587,8 +587,16 @@ TButton* FindButton(TWinControl* w, bool wantDefault) {
 }  // namespace
 
 bool TCustomForm::DialogKey(int Key, TShiftState Shift) {
+  if (Key == platform::kF1 && !(Shift & (ssCtrl | ssAlt | ssShift)) && Application && Application->OnHelpKey) {
+    TNotifyEvent help = Application->OnHelpKey;  // the handler may replace itself
+    help(this);
+    return true;
+  }
   if (Key == platform::kTab && !(Shift & (ssCtrl | ssAlt))) {
+    FTabbing = (Shift & ssShift) ? -1 : 1;
+    TWeakRef<TCustomForm> self(this);
     SelectNext(!(Shift & ssShift));
+    if (self) FTabbing = 0;
     return true;
   }
   if (Shift & (ssCtrl | ssAlt)) return false;

@@ -127,6 +127,9 @@ class TCustomForm : public TWinControl {
   void DispatchKey(int Key, TShiftState Shift);
   virtual bool DialogKey(int Key, TShiftState Shift);
   void SelectNext(bool Forward);
+  // While Tab moves the focus: 1 forward, -1 backward; else 0. A control that
+  // takes the focus then knows that the keyboard brought it.
+  int Tabbing() const { return FTabbing; }
 
  protected:
   void Loaded() override;
@@ -169,6 +172,7 @@ class TCustomForm : public TWinControl {
   TRect FDirty;
   // Shown again: the whole buffer goes to the window at the next paint.
   bool FPresentWhole = false;
+  int FTabbing = 0;
   std::map<std::string, std::any, std::less<>> FMethods;
 };
 

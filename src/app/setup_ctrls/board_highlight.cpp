@@ -186,6 +186,19 @@ void TBoardHighlight::Paint() {
   // painted beneath shows through.
   const TRect r = Rect(0, 0, std::min(Width(), image.Width()), std::min(Height(), image.Height()));
   Canvas()->CopyRect(r, image.Canvas(), r);
+  // The keyboard's place: a dotted frame round the circle, white over black
+  // so that it shows on any part of the photograph, its inside left alone.
+  if (auto* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
+      board && board->ShowsFocusMark(this)) {
+    TCanvas& c = *Canvas();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetStyle(psSolid);
+    c.Pen().SetColor(clBlack);
+    c.Rectangle(ClientRect());
+    c.Pen().SetStyle(psDot);
+    c.Pen().SetColor(clWhite);
+    c.Rectangle(ClientRect());
+  }
 }
 
 // ---- Hover, linking and pinning ----------------------------------------------

@@ -1,9 +1,16 @@
 #include "app/setup_ctrls/board_image.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+
 #include "app/setup_ctrls/board_highlight.h"
 #include "gui/canvas.h"
 #include "gui/form.h"
 #include "gui/menu.h"
+#include "gui/platform/platform.h"
 
 TBoardImage::TBoardImage(TComponent* AOwner) : TCustomPanel(AOwner) {
   FPicture = std::make_unique<TPicture>();
@@ -17,6 +24,8 @@ TBoardImage::TBoardImage(TComponent* AOwner) : TCustomPanel(AOwner) {
   FCenterOnForm = true;
   FDesignRecorded = false;
   SetStretch(false);
+  // The keyboard reaches the circles through the board.
+  TabStop = true;
 }
 
 TBoardImage::~TBoardImage() {
@@ -41,7 +50,170 @@ void TBoardImage::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove) {
     if (AComponent == FFirst) FFirst = nullptr;
     if (AComponent == FMenu) FMenu = nullptr;
+    if (AComponent == FKeyFocus) FKeyFocus = nullptr;
   }
+}
+
+// ---- The keyboard -------------------------------------------------------------
+
+namespace {
+
+TBoardHighlight* AsHighlight(TControl* c) {
+  return c && c->ClassName() == "TBoardHighlight" ? dynamic_cast<TBoardHighlight*>(c) : nullptr;
+}
+
+TPoint Centre(const TControl* c) { return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2}; }
+
+}  // namespace
+
+TBoardHighlight* TBoardImage::StopOf(TBoardHighlight* H) const {
+  if (!H || H->Parent() != this) return nullptr;
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (TBoardHighlight* h = AsHighlight(Controls(i)); h && h->Visible() && h->IsLinkedTo(H)) return h;
+  }
+  return H;
+}
+
+std::vector<TBoardHighlight*> TBoardImage::KeyStops() const {
+  struct Stop {
+    TBoardHighlight* First;
+    int Category, Item, Child;
+  };
+  std::vector<Stop> stops;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TBoardHighlight* h = AsHighlight(Controls(i));
+    if (!h || !h->Visible() || StopOf(h) != h) continue;
+    Stop s{h, INT_MAX, INT_MAX, i};
+    if (FMenu) {
+      TMenuItem* bar = FMenu->Items();
+      for (int c = 0; c < bar->Count() && s.Category == INT_MAX; ++c) {
+        TMenuItem* m = bar->Items(c);
+        if (m->Caption() != CategoryCaption(h->HighlightType())) continue;
+        for (int k = 0; k < m->Count(); ++k) {
+          if (m->Items(k)->Caption() == h->Title()) {
+            s.Category = c;
+            s.Item = k;
+            break;
+          }
+        }
+      }
+    }
+    stops.push_back(s);
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+    return std::tie(a.Category, a.Item, a.Child) < std::tie(b.Category, b.Item, b.Child);
+  });
+  std::vector<TBoardHighlight*> out;
+  for (const Stop& s : stops) out.push_back(s.First);
+  return out;
+}
+
+TBoardHighlight* TBoardImage::KeyFocus() const { return FKeyFocus; }
+
+void TBoardImage::InvalidateStop(TBoardHighlight* H) {
+  if (!H) return;
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (TBoardHighlight* h = AsHighlight(Controls(i)); h && h->IsLinkedTo(H)) h->Invalidate();
+  }
+  H->Invalidate();
+}
+
+void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
+  H = StopOf(H);
+  const bool wasShown = FKeyboardUsed;
+  FKeyboardUsed = FKeyboardUsed || Shown;
+  if (H == FKeyFocus) {
+    if (FKeyboardUsed != wasShown) InvalidateStop(H);
+    return;
+  }
+  if (FKeyFocus) {
+    InvalidateStop(FKeyFocus);
+    FKeyFocus->RemoveFreeNotification(this);
+  }
+  FKeyFocus = H;
+  if (H) {
+    H->FreeNotification(this);
+    InvalidateStop(H);
+  }
+}
+
+bool TBoardImage::ShowsFocusMark(const TBoardHighlight* H) const {
+  return FKeyboardUsed && FKeyFocus && H && H->IsLinkedTo(FKeyFocus) && Focused();
+}
+
+void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
+  TCustomPanel::KeyDown(Key, Shift);
+  if (Key == 0 || (Shift & (ssCtrl | ssAlt))) return;
+  const std::vector<TBoardHighlight*> stops = KeyStops();
+  if (stops.empty()) return;
+  TBoardHighlight* at = StopOf(FKeyFocus);
+  auto here = std::find(stops.begin(), stops.end(), at);
+  const std::size_t n = stops.size();
+  switch (Key) {
+    case platform::kTab: {
+      std::size_t i;
+      if (here == stops.end()) {
+        i = (Shift & ssShift) ? n - 1 : 0;
+      } else {
+        const auto cur = static_cast<std::size_t>(here - stops.begin());
+        i = (Shift & ssShift) ? (cur + n - 1) % n : (cur + 1) % n;
+      }
+      SetKeyFocus(stops[i], true);
+      break;
+    }
+    case platform::kLeft:
+    case platform::kRight:
+    case platform::kUp:
+    case platform::kDown: {
+      if (here == stops.end()) {
+        SetKeyFocus(stops.front(), true);
+        break;
+      }
+      // The nearest circle that way: distance along the arrow, with the
+      // distance across it counting double, over every circle of each stop.
+      const int dx = Key == platform::kLeft ? -1 : Key == platform::kRight ? 1 : 0;
+      const int dy = Key == platform::kUp ? -1 : Key == platform::kDown ? 1 : 0;
+      const TPoint from = Centre(at);
+      TBoardHighlight* best = nullptr;
+      long bestScore = LONG_MAX;
+      for (TBoardHighlight* s : stops) {
+        if (s == at) continue;
+        for (int i = 0; i < ControlCount(); ++i) {
+          TBoardHighlight* h = AsHighlight(Controls(i));
+          if (!h || !h->Visible() || !h->IsLinkedTo(s)) continue;
+          const TPoint c = Centre(h);
+          const long along = static_cast<long>(c.X - from.X) * dx + static_cast<long>(c.Y - from.Y) * dy;
+          const long across = std::labs(static_cast<long>(c.X - from.X) * dy - static_cast<long>(c.Y - from.Y) * dx);
+          // Only what lies within about 60 degrees of the arrow counts.
+          if (along <= 0 || across > 2 * along) continue;
+          if (along + 2 * across < bestScore) {
+            bestScore = along + 2 * across;
+            best = s;
+          }
+        }
+      }
+      SetKeyFocus(best ? best : at, true);
+      break;
+    }
+    case platform::kReturn:
+    case platform::kSpace: {
+      if (here == stops.end()) {
+        SetKeyFocus(stops.front(), true);
+        break;
+      }
+      SetKeyFocus(at, true);
+      // What a click does: the circle lights, its popup opens pinned and
+      // takes the focus, and the pointer, being elsewhere, leaves it.
+      TWeakRef<TBoardHighlight> ref(at);
+      at->Perform(CM_MOUSEENTER, 0, 0);
+      if (ref) at->Click();
+      if (ref) at->Perform(CM_MOUSELEAVE, 0, 0);
+      break;
+    }
+    default:
+      return;
+  }
+  Key = 0;
 }
 
 void TBoardImage::SetPicture(const TPicture& v) { FPicture->Assign(v); }
@@ -157,6 +329,17 @@ void TBoardImage::Paint() {
 }
 
 void TBoardImage::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) InvalidateStop(FKeyFocus);
+  if (Message.Msg == WM_SETFOCUS) {
+    // Tabbed onto from elsewhere in the window: the first (or last) circle.
+    TCustomForm* form = GetParentForm();
+    if (const int dir = form ? form->Tabbing() : 0; dir != 0 && !FKeyFocus) {
+      const std::vector<TBoardHighlight*> stops = KeyStops();
+      if (!stops.empty()) SetKeyFocus(dir > 0 ? stops.front() : stops.back(), true);
+    } else if (dir != 0) {
+      SetKeyFocus(FKeyFocus, true);
+    }
+  }
   if (Message.Msg == StartTourMessage) {
     // With a first highlight: enter it, click it (which pins its popup) and
     // leave it, each handed this message, whose word parameter 0 marks a

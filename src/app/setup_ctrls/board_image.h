@@ -6,6 +6,7 @@
 // menu bar and the first highlight of the tour.
 
 #include <memory>
+#include <vector>
 
 #include "gui/custom_panel.h"
 #include "gui/picture.h"
@@ -55,7 +56,21 @@ class TBoardImage : public TCustomPanel {
   // The last RequestPalette's answer (for tests).
   bool LastPaletteRequest() const { return FLastPaletteRequest; }
 
+  // The board from the keyboard. The stops are the circles in the order of
+  // the menus (the tour's order within a category), a linked group being one
+  // stop (its first circle); circles in no menu follow in their own order.
+  // Tab and Shift+Tab walk them, the arrows go to the nearest circle that way,
+  // Enter and Space click the focused one.
+  std::vector<TBoardHighlight*> KeyStops() const;
+  TBoardHighlight* KeyFocus() const;
+  // Puts the keyboard's place on H's stop; Shown marks the keyboard as used.
+  void SetKeyFocus(TBoardHighlight* H, bool Shown);
+  // Whether H shows the focus mark: it belongs to the focused stop, the board
+  // has the focus, and the keyboard has been used on it.
+  bool ShowsFocusMark(const TBoardHighlight* H) const;
+
  protected:
+  void KeyDown(int& Key, TShiftState Shift) override;
   void Paint() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -72,4 +87,8 @@ class TBoardImage : public TCustomPanel {
   bool FStretch = false;
   bool FTransparent = false;
   bool FLastPaletteRequest = false;
+  TBoardHighlight* FKeyFocus = nullptr;  // cleared by Notification
+  bool FKeyboardUsed = false;
+  void InvalidateStop(TBoardHighlight* H);
+  TBoardHighlight* StopOf(TBoardHighlight* H) const;
 };

@@ -1,6 +1,8 @@
 #include "app/setup_ctrls/popup_form.h"
 
 #include "app/setup_ctrls/board_highlight.h"
+#include "app/setup_ctrls/board_image.h"
+#include "gui/platform/platform.h"
 #include "gui/screen.h"
 
 TPopupForm::TPopupForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -22,4 +24,18 @@ void TPopupForm::WndProc(TMessage& Message) {
     }
   }
   TForm::WndProc(Message);
+}
+
+bool TPopupForm::DialogKey(int Key, TShiftState Shift) {
+  if (Key != platform::kEscape || (Shift & (ssCtrl | ssAlt | ssShift))) return TForm::DialogKey(Key, Shift);
+  TWeakRef<TBoardHighlight> circle(FHighlight);
+  Close();
+  TBoardHighlight* h = circle.Get();
+  auto* board = h && h->Parent() && h->Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(h->Parent())
+                                                                             : nullptr;
+  if (board && board->CanFocus()) {
+    board->SetKeyFocus(h, true);
+    board->SetFocus();
+  }
+  return true;
 }

@@ -18,4 +18,6 @@ class TPopupForm : public TForm {
   bool FCloseOnLeave = false;
 
   void WndProc(TMessage& Message) override;
+  // Esc closes the popup and gives the keyboard back to its circle.
+  bool DialogKey(int Key, TShiftState Shift) override;
 };

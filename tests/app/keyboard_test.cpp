@@ -5,12 +5,16 @@
 // shows the help window from any window. The focus mark shows only once the
 // keyboard has been used.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/help_form.h"
+#include "app/setup_ctrls/radio_panel.h"
+#include "app/setup_ctrls/three_jumper.h"
+#include "gui/radio_button.h"
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app_fixture.h"
 #include "gui/platform/platform.h"
@@ -157,6 +161,46 @@ TEST_F(BoardKeyboardTest, EnterAndSpaceOpenThePopupPinnedAndEscGivesTheKeyboardB
   Press(kEscape);
   EXPECT_EQ(Focus(), "PowerHighlight");
   EXPECT_EQ(ShownPopups(), 0);
+}
+
+TEST_F(BoardKeyboardTest, InAPopupTabReachesTheJumperDrawingWhichSpaceAndEnterClick) {
+  Board->SetKeyFocus(MainForm->PullHighlight, false);
+  Press(kReturn);
+  TPopupForm* popup = MainForm->PullHighlight->Popup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(Active(), popup);
+  TRadioPanel* panel = MainForm->PullPanel;
+  // Opened, the popup's focus is on the option panel: the drawing's stop.
+  EXPECT_EQ(popup->ActiveControl(), panel);
+  // Tab goes round the drawing, the option buttons and the tour buttons.
+  std::vector<std::string> round;
+  for (int i = 0; i < 12; ++i) {
+    Press(kTab);
+    round.push_back(popup->ActiveControl() ? popup->ActiveControl()->Name() : "none");
+    if (popup->ActiveControl() == panel) break;
+  }
+  for (const char* stop : {"PreviousButton", "NextButton", "DoneButton", "PullPanel"})
+    EXPECT_NE(std::find(round.begin(), round.end(), stop), round.end()) << stop;
+  EXPECT_TRUE(std::any_of(round.begin(), round.end(), [](const std::string& n) { return n.find("Radio") != std::string::npos; }));
+  EXPECT_TRUE(panel->ShowsJumperFocus());
+  // Space and Enter do what a click on the drawing does: the shunt moves on
+  // and the option buttons follow it.
+  auto checked = [&] {
+    for (TRadioButton* r : {MainForm->PullUpRadio, MainForm->PullDownRadio, MainForm->PullNoRadio})
+      if (r->Checked()) return r->Name();
+    return std::string("none");
+  };
+  std::vector<std::pair<int, std::string>> seen;
+  for (int key : {kSpace, kReturn, kSpace}) {
+    Press(key);
+    seen.emplace_back(MainForm->PullJumper->JumperState(), checked());
+  }
+  EXPECT_NE(seen[0].first, seen[1].first);
+  EXPECT_NE(seen[1].first, seen[2].first);
+  for (const auto& [state, radio] : seen) EXPECT_NE(radio, "none");
+  EXPECT_NE(seen[0].second, seen[1].second);
+  EXPECT_TRUE(popup->Visible());
+  EXPECT_EQ(popup->ActiveControl(), panel);
 }
 
 TEST_F(BoardKeyboardTest, F1ShowsTheHelpWindowFromAnyWindow) {

@@ -384,6 +384,8 @@ void TBoardHighlight::OpenPopup() {
     popup->SetClientWidth(panel->Width());
     popup->SetClientHeight(panel->Height() + m + 51);
     panel->SetParent(popup);
+    // The panel is the jumper drawing's stop for the keyboard.
+    panel->TabStop = panel->Jumper() != nullptr;
     panel->SetAnchors(panel->FinalAnchors());
     panel->FPlaced = true;
   } else {

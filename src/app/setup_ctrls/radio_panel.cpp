@@ -1,5 +1,10 @@
 #include "app/setup_ctrls/radio_panel.h"
 
+#include "app/setup_ctrls/three_jumper.h"
+#include "gui/canvas.h"
+#include "gui/form.h"
+#include "gui/platform/platform.h"
+
 TRadioPanel::TRadioPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetAnchors(akLeft | akTop);
   FFinalAnchors = akLeft | akTop;
@@ -29,4 +34,50 @@ void TRadioPanel::Paint() {
     FDesignHidden = true;
   }
   TCustomPanel::Paint();
+  if (ShowsJumperFocus()) {
+    // Round the drawing, outside it: the drawing paints over its own area.
+    const TThreeJumper* j = Jumper();
+    TCanvas& c = *Canvas();
+    c.Brush().SetStyle(bsClear);
+    c.Pen().SetStyle(psDot);
+    c.Pen().SetColor(clWindowText);
+    c.Rectangle(Rect(j->Left() - 2, j->Top() - 2, j->Left() + j->Width() + 2, j->Top() + j->Height() + 2));
+  }
+}
+
+TThreeJumper* TRadioPanel::Jumper() const {
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (Controls(i)->ClassName() == "TThreeJumper" && Controls(i)->Visible())
+      return dynamic_cast<TThreeJumper*>(Controls(i));
+  }
+  return nullptr;
+}
+
+bool TRadioPanel::ShowsJumperFocus() const { return FKeyboardUsed && Jumper() && Focused(); }
+
+void TRadioPanel::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS) {
+    if (TCustomForm* form = GetParentForm(); form && form->Tabbing() != 0) FKeyboardUsed = true;
+    Invalidate();
+  } else if (Message.Msg == WM_KILLFOCUS) {
+    Invalidate();
+  }
+  TCustomPanel::WndProc(Message);
+}
+
+void TRadioPanel::KeyDown(int& Key, TShiftState Shift) {
+  TCustomPanel::KeyDown(Key, Shift);
+  if (Key == 0 || (Shift & (ssCtrl | ssAlt))) return;
+  if (Key == platform::kTab) {
+    FKeyboardUsed = true;  // the focus moves on, and shows where from now on
+    return;
+  }
+  TThreeJumper* j = Jumper();
+  if (!j || (Key != platform::kSpace && Key != platform::kReturn)) return;
+  FKeyboardUsed = true;
+  Key = 0;
+  Invalidate();
+  // What a click on the drawing does: the shunt moves on and the click event
+  // sets the option buttons to match.
+  j->Click();
 }

@@ -11,6 +11,8 @@
 
 using TRadioPanelChangeEvent = std::function<void(TObject* Sender)>;
 
+class TThreeJumper;
+
 class TRadioPanel : public TCustomPanel {
  public:
   explicit TRadioPanel(TComponent* AOwner);
@@ -35,12 +37,23 @@ class TRadioPanel : public TCustomPanel {
   bool FPlaced = false;
   bool FDesignHidden = false;
 
+  // The jumper drawing among the panel's controls, or null. The drawing has
+  // no window to take the keyboard, so the panel takes it on the drawing's
+  // behalf: a tab stop in a popup when it holds a drawing, Space or Enter
+  // clicking the drawing, and a dotted frame round it while the panel has the
+  // focus and the keyboard has been used.
+  TThreeJumper* Jumper() const;
+  bool ShowsJumperFocus() const;
+  void WndProc(TMessage& Message) override;
+
  protected:
   void Paint() override;
+  void KeyDown(int& Key, TShiftState Shift) override;
 
  private:
   bool FRadioEnabled = false;
   std::unique_ptr<TStringList> FLines;
   int FMemoHeight = 58;
   TAnchors FFinalAnchors = akLeft | akTop;
+  bool FKeyboardUsed = false;
 };

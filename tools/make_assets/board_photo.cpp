@@ -1458,8 +1458,13 @@ Rgb3 compose(Pcb& pcb) {
 
 // The camera: lens softness, reduction to the final size, vignetting, a
 // slight uneven colour cast, tone curve and sensor noise.
-RgbImage develop(Rgb3& hi) {
+// The lens's softness, at working resolution; once for both sizes.
+void soften(Rgb3& hi) {
     for (Plane* p : {&hi.r, &hi.g, &hi.b}) blur(*p, 1.0f);
+}
+
+// The photograph at its own size: each pixel the mean of kS x kS working pixels.
+RgbImage develop(const Rgb3& hi) {
     Plane r(kW, kH), g(kW, kH), b(kW, kH);
     const double inv = 1.0 / (kS * kS);
     for (int y = 0; y < kH; ++y)
@@ -1500,13 +1505,58 @@ RgbImage develop(Rgb3& hi) {
     return img;
 }
 
+
+// The same photograph at twice the size: each pixel covers 1.5 x 1.5 working
+// pixels (one whole and one half in each direction), and the camera's
+// vignette, tint and noise follow the picture, not the pixel grid.
+RgbImage develop2x(const Rgb3& hi) {
+    constexpr int W2 = kW * 2, H2 = kH * 2;
+    static_assert(kS == 3, "two output pixels span three working pixels");
+    // Weights of the working pixels 3k, 3k+1, 3k+2 for the output pixels 2k and 2k+1.
+    auto sample = [&](const Plane& p, int x, int y) {
+        const int bx = (x / 2) * 3, by = (y / 2) * 3;
+        const double wx[2][3] = {{1.0, 0.5, 0.0}, {0.0, 0.5, 1.0}};
+        double sum = 0;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                const double w = wx[x % 2][i] * wx[y % 2][j];
+                if (w > 0) sum += w * p.at(bx + i, by + j);
+            }
+        return sum / 2.25;
+    };
+    Rng rng(27183);
+    RgbImage img;
+    img.width = W2;
+    img.height = H2;
+    img.pixels.resize(std::size_t(W2) * H2 * 3);
+    for (int y = 0; y < H2; ++y)
+        for (int x = 0; x < W2; ++x) {
+            const double fx = x * 0.5, fy = y * 0.5;  // in the 1x picture's pixels
+            const double dx = (fx - kW * 0.42) / (kW * 0.62), dy = (fy - kH * 0.40) / (kH * 0.62);
+            const double vig = 1.05 - 0.22 * (dx * dx + dy * dy);
+            const double tint = fbm(float(fx), float(fy), 140.0f, 2, 555u);
+            const double c[3] = {sample(hi.r, x, y) * vig * (1.01 + 0.04 * tint), sample(hi.g, x, y) * vig,
+                                 sample(hi.b, x, y) * vig * (0.99 - 0.04 * tint)};
+            // The same sensor noise per pixel as the picture at its own size.
+            const double shared = rng.normal() * 0.0095;
+            for (int k = 0; k < 3; ++k) {
+                double v = std::clamp(c[k] + shared + rng.normal() * 0.006, 0.0, 1.0);
+                v = v + 0.22 * (v * v * (3 - 2 * v) - v);  // gentle S-curve
+                img.pixels[(std::size_t(y) * W2 + std::size_t(x)) * 3 + std::size_t(k)] =
+                    std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            }
+        }
+    return img;
+}
+
 }  // namespace
 
-RgbImage render_board_photo() {
+BoardPhotos render_board_photos() {
     Pcb pcb;
     lay_out(pcb);
     Rgb3 hi = compose(pcb);
-    return develop(hi);
+    soften(hi);
+    return {develop(hi), develop2x(hi)};
 }
 
 }  // namespace assets

@@ -1,4 +1,5 @@
-// The photograph of the RX-5520 seen from above, 600 x 500 pixels. It is
+// The photograph of the RX-5520 seen from above, 600 x 500 pixels (and twice
+// that, 1200 x 1000, with every feature at twice its place). It is
 // drawn, not photographed: a layered model of the printed circuit board
 // (copper, solder mask, silk screen, drill holes) and its parts, lit and
 // shadowed at three times the final size and then reduced with camera-like
@@ -19,6 +20,12 @@
 
 namespace assets {
 
-RgbImage render_board_photo();
+// The photograph at 600 x 500, and the same one at 1200 x 1000 for screens
+// that show it larger: drawn once, reduced to each size.
+struct BoardPhotos {
+    RgbImage Normal;
+    RgbImage Double;
+};
+BoardPhotos render_board_photos();
 
 }  // namespace assets

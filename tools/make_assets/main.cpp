@@ -1,6 +1,7 @@
 // make_assets <outdir>
 //
-// Writes board.jpg, powerjack.bmp and settings.ico into <outdir>, and the
+// Writes board.jpg, board@2x.jpg (the same photograph at twice the size),
+// powerjack.bmp and settings.ico into <outdir>, and the
 // application's icon theme family into <outdir>/icons: the vector picture of
 // app_icon.cpp as com.quorvex.RX5520Settings.svg, and rendered by cairo as
 // <N>x<N>/com.quorvex.RX5520Settings.png for N = 16, 24, 32, 48, 64, 128 and
@@ -46,12 +47,15 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir = argv[1];
         std::filesystem::create_directories(dir);
 
-        const assets::RgbImage photo = assets::render_board_photo();
+        const assets::BoardPhotos photos = assets::render_board_photos();
         int quality = 0;
-        const auto jpeg = assets::encode_jpeg_near_size(photo, kPhotoTargetBytes,
+        const auto jpeg = assets::encode_jpeg_near_size(photos.Normal, kPhotoTargetBytes,
                                                         assets::make_srgb_like_icc_profile(), &quality);
         std::printf("board.jpg quality %d\n", quality);
         write_file(dir / "board.jpg", jpeg);
+        // The twice-as-large photograph, at the same quality.
+        write_file(dir / "board@2x.jpg", assets::encode_progressive_jpeg(photos.Double, quality,
+                                                                         assets::make_srgb_like_icc_profile()));
 
         int w = 0, h = 0;
         const auto grey = assets::draw_power_jack_symbol(w, h);

@@ -1458,6 +1458,24 @@ Rgb3 compose(Pcb& pcb) {
 
 // The camera: lens softness, reduction to the final size, vignetting, a
 // slight uneven colour cast, tone curve and sensor noise.
+// The camera's finish of pixel (x, y) of img, which lies at (fx, fy) in the
+// picture at its own size: the vignette and the tint follow the picture, then
+// sensor noise (shared by the channels, plus a little chroma noise) and a
+// gentle S-curve.
+void finish_pixel(RgbImage& img, int x, int y, double fx, double fy, double r, double g, double b, Rng& rng) {
+    const double dx = (fx - kW * 0.42) / (kW * 0.62), dy = (fy - kH * 0.40) / (kH * 0.62);
+    const double vig = 1.05 - 0.22 * (dx * dx + dy * dy);
+    const double tint = fbm(float(fx), float(fy), 140.0f, 2, 555u);
+    const double c[3] = {r * vig * (1.01 + 0.04 * tint), g * vig, b * vig * (0.99 - 0.04 * tint)};
+    const double shared = rng.normal() * 0.0095;
+    for (int k = 0; k < 3; ++k) {
+        double v = std::clamp(c[k] + shared + rng.normal() * 0.006, 0.0, 1.0);
+        v = v + 0.22 * (v * v * (3 - 2 * v) - v);
+        img.pixels[(std::size_t(y) * std::size_t(img.width) + std::size_t(x)) * 3 + std::size_t(k)] =
+            std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    }
+}
+
 // The lens's softness, at working resolution; once for both sizes.
 void soften(Rgb3& hi) {
     for (Plane* p : {&hi.r, &hi.g, &hi.b}) blur(*p, 1.0f);
@@ -1487,21 +1505,7 @@ RgbImage develop(const Rgb3& hi) {
     img.height = kH;
     img.pixels.resize(std::size_t(kW) * kH * 3);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const double dx = (x - kW * 0.42) / (kW * 0.62), dy = (y - kH * 0.40) / (kH * 0.62);
-            const double vig = 1.05 - 0.22 * (dx * dx + dy * dy);
-            const double tint = fbm(float(x), float(y), 140.0f, 2, 555u);
-            const double c[3] = {r.at(x, y) * vig * (1.01 + 0.04 * tint), g.at(x, y) * vig,
-                                 b.at(x, y) * vig * (0.99 - 0.04 * tint)};
-            // Luminance noise shared by the channels, plus a little chroma noise.
-            const double shared = rng.normal() * 0.0095;
-            for (int k = 0; k < 3; ++k) {
-                double v = std::clamp(c[k] + shared + rng.normal() * 0.006, 0.0, 1.0);
-                v = v + 0.22 * (v * v * (3 - 2 * v) - v);  // gentle S-curve
-                img.pixels[(std::size_t(y) * kW + std::size_t(x)) * 3 + std::size_t(k)] =
-                    std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-            }
-        }
+        for (int x = 0; x < kW; ++x) finish_pixel(img, x, y, x, y, r.at(x, y), g.at(x, y), b.at(x, y), rng);
     return img;
 }
 
@@ -1530,22 +1534,8 @@ RgbImage develop2x(const Rgb3& hi) {
     img.height = H2;
     img.pixels.resize(std::size_t(W2) * H2 * 3);
     for (int y = 0; y < H2; ++y)
-        for (int x = 0; x < W2; ++x) {
-            const double fx = x * 0.5, fy = y * 0.5;  // in the 1x picture's pixels
-            const double dx = (fx - kW * 0.42) / (kW * 0.62), dy = (fy - kH * 0.40) / (kH * 0.62);
-            const double vig = 1.05 - 0.22 * (dx * dx + dy * dy);
-            const double tint = fbm(float(fx), float(fy), 140.0f, 2, 555u);
-            const double c[3] = {sample(hi.r, x, y) * vig * (1.01 + 0.04 * tint), sample(hi.g, x, y) * vig,
-                                 sample(hi.b, x, y) * vig * (0.99 - 0.04 * tint)};
-            // The same sensor noise per pixel as the picture at its own size.
-            const double shared = rng.normal() * 0.0095;
-            for (int k = 0; k < 3; ++k) {
-                double v = std::clamp(c[k] + shared + rng.normal() * 0.006, 0.0, 1.0);
-                v = v + 0.22 * (v * v * (3 - 2 * v) - v);  // gentle S-curve
-                img.pixels[(std::size_t(y) * W2 + std::size_t(x)) * 3 + std::size_t(k)] =
-                    std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-            }
-        }
+        for (int x = 0; x < W2; ++x)
+            finish_pixel(img, x, y, x * 0.5, y * 0.5, sample(hi.r, x, y), sample(hi.g, x, y), sample(hi.b, x, y), rng);
     return img;
 }
 

@@ -39,6 +39,15 @@ class FormTest : public GuiTest {
     GuiTest::SetUp();
     App_ = App.get();
   }
+  // Every pixel of a form's window, row by row.
+  std::vector<TColor> ClientPixels(TForm* f) const {
+    auto* w = WindowOf(f);
+    std::vector<TColor> px;
+    TRect r = w->ClientBounds();
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x) px.push_back(w->Pixel(x, y));
+    return px;
+  }
   // A 40 x 40 probe filled with one colour.
   TProbeGraphic* AddProbe(TForm* f, const char* tag, int left, int top, TColor fill) {
     auto* p = new TProbeGraphic(f, nullptr, tag);
@@ -211,14 +220,7 @@ TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
     f->Show();
     Settle();
     std::vector<std::vector<TColor>> frames;
-    auto grab = [&] {
-      auto* w = WindowOf(f);
-      std::vector<TColor> px;
-      TRect r = w->ClientBounds();
-      for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x) px.push_back(w->Pixel(x, y));
-      frames.push_back(std::move(px));
-    };
+    auto grab = [&] { frames.push_back(ClientPixels(f)); };
     grab();
     label->SetCaption("Other words");  // a part of the window paints again
     Settle();
@@ -262,14 +264,7 @@ TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {
     Settle();
     EXPECT_EQ(still->Paints, stillPaints);
     EXPECT_EQ(changed->Paints, changedPaints + 1);
-    auto grab = [&] {
-      auto* w = WindowOf(f);
-      std::vector<TColor> px;
-      TRect r = w->ClientBounds();
-      for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x) px.push_back(w->Pixel(x, y));
-      return px;
-    };
+    auto grab = [&] { return ClientPixels(f); };
     auto* w = WindowOf(f);
     EXPECT_EQ(w->Pixel(80, 30), clLime);
     EXPECT_EQ(w->Pixel(30, 30), clRed);

@@ -73,6 +73,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(Howtousethisprogram1, "Howtousethisprogram1");
   Bind(TechnicalSupport1, "TechnicalSupport1");
   Bind(SetSup, "SetSup");
+  // On a screen that scales the window up, the photograph drawn from its
+  // twice-as-large copy stays sharp.
+  BoardImage1->SetSharpResource("board@2x.jpg");
 
   // F1 in any of the program's windows shows the help window, as its menu
   // item does; shown already, it comes to the front.

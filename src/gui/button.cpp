@@ -3,6 +3,7 @@
 #include "gui/canvas.h"
 #include "gui/custom_panel.h"
 #include "gui/form.h"
+#include "gui/screen.h"
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 75, 25);
@@ -67,28 +68,27 @@ void TButton::PaintWindow(TCanvas& c) {
   c.Pen().SetStyle(psSolid);
   c.Pen().SetWidth(1);
   bool isDefault = Default || Focused();
+  const int line = Scaled(1);
   if (isDefault) {
     c.Pen().SetColor(clWindowFrame);
     c.Brush().SetStyle(bsClear);
-    c.Rectangle(r);
-    r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    for (int k = 0; k < line; ++k) c.Rectangle(Rect(r.Left + k, r.Top + k, r.Right - k, r.Bottom - k));
+    r = Rect(r.Left + line, r.Top + line, r.Right - line, r.Bottom - line);
   }
   if (FPressed) {
-    Frame3D(c, r, clBtnShadow, clBtnShadow, 1);
+    Frame3D(c, r, clBtnShadow, clBtnShadow, line);
   } else {
-    Frame3D(c, r, clBtnHighlight, cl3DDkShadow, 1);
-    Frame3D(c, r, cl3DLight, clBtnShadow, 1);
+    Frame3D(c, r, clBtnHighlight, cl3DDkShadow, line);
+    Frame3D(c, r, cl3DLight, clBtnShadow, line);
   }
   c.SetFont(Font());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
   TRect tr = ClientRect();
-  if (FPressed) tr = tr.Offset(1, 1);
+  if (FPressed) tr = tr.Offset(line, line);
   c.DrawText(tr, Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (Focused()) {
-    TRect fr = Rect(4, 4, Width() - 4, Height() - 4);
-    c.Pen().SetStyle(psDot);
-    c.Pen().SetColor(clWindowText);
-    c.Rectangle(fr);
+    const int inset = Scaled(4);
+    DrawFocusMark(c, Rect(inset, inset, Width() - inset, Height() - inset), clWindowText);
   }
 }

@@ -4,9 +4,12 @@
 
 #include "gui/application.h"
 #include "gui/form.h"
+#include "gui/screen.h"
 #include "gui/wincontrol.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+  // Sizes in points mean this screen's pixels.
+  if (Application && Screen) FFont->SetPixelsPerInch(Screen->PixelsPerInch());
   FFont->OnChange = [this](TObject*) { FontChanged(); };
 }
 

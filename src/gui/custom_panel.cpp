@@ -1,6 +1,7 @@
 #include "gui/custom_panel.h"
 
 #include "gui/canvas.h"
+#include "gui/screen.h"
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(ControlStyle() | csAcceptsControls | csSetCaption | csOpaque);
@@ -61,6 +62,45 @@ void Frame3D(TCanvas& Canvas, TRect& r, TColor TopColor, TColor BottomColor, int
   }
 }
 
+void DrawFocusMark(TCanvas& Canvas, const TRect& r, TColor Dots, TColor Under) {
+  if (r.IsEmpty()) return;
+  const TPen pen = Canvas.Pen();
+  const TBrush brush = Canvas.Brush();
+  const int u = Scaled(1);
+  Canvas.Pen().SetWidth(1);
+  Canvas.Brush().SetStyle(bsClear);
+  if (u <= 1) {
+    if (Under != clNone) {
+      Canvas.Pen().SetStyle(psSolid);
+      Canvas.Pen().SetColor(Under);
+      Canvas.Rectangle(r);
+    }
+    Canvas.Pen().SetStyle(psDot);
+    Canvas.Pen().SetColor(Dots);
+    Canvas.Rectangle(r);
+  } else {
+    // Square dots u wide, u apart, round the frame's four edges.
+    Canvas.Brush().SetStyle(bsSolid);
+    const TRect edges[4] = {Rect(r.Left, r.Top, r.Right, r.Top + u), Rect(r.Right - u, r.Top, r.Right, r.Bottom),
+                            Rect(r.Left, r.Bottom - u, r.Right, r.Bottom), Rect(r.Left, r.Top, r.Left + u, r.Bottom)};
+    if (Under != clNone) {
+      Canvas.Brush().SetColor(Under);
+      for (const TRect& e : edges) Canvas.FillRect(e.Intersect(r));
+    }
+    Canvas.Brush().SetColor(Dots);
+    for (int x = r.Left; x < r.Right; x += 2 * u) {
+      Canvas.FillRect(Rect(x, r.Top, x + u, r.Top + u).Intersect(r));
+      Canvas.FillRect(Rect(x, r.Bottom - u, x + u, r.Bottom).Intersect(r));
+    }
+    for (int y = r.Top; y < r.Bottom; y += 2 * u) {
+      Canvas.FillRect(Rect(r.Left, y, r.Left + u, y + u).Intersect(r));
+      Canvas.FillRect(Rect(r.Right - u, y, r.Right, y + u).Intersect(r));
+    }
+  }
+  Canvas.SetPen(pen);
+  Canvas.SetBrush(brush);
+}
+
 void TCustomPanel::Paint() {
   TCanvas& c = *Canvas();
   TRect r = ClientRect();
@@ -68,14 +108,14 @@ void TCustomPanel::Paint() {
   c.Pen().SetWidth(1);
   if (FBevelOuter != bvNone) {
     bool raised = FBevelOuter == bvRaised;
-    Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, FBevelWidth);
+    Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Scaled(FBevelWidth));
   }
   if (BorderWidth() > 0) {
     Frame3D(c, r, Color(), Color(), BorderWidth());
   }
   if (FBevelInner != bvNone) {
     bool raised = FBevelInner == bvRaised;
-    Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, FBevelWidth);
+    Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Scaled(FBevelWidth));
   }
   c.Brush().SetColor(Color());
   c.Brush().SetStyle(bsSolid);

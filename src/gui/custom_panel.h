@@ -41,6 +41,10 @@ class TCustomPanel : public TCustomControl {
 
 // Draws a 3D frame of the given width inside r and shrinks r by it.
 void Frame3D(TCanvas& Canvas, TRect& r, TColor TopColor, TColor BottomColor, int Width);
+// The keyboard's focus mark: a dotted frame just inside r, its dots as thick
+// as the screen's scale; over a solid frame in Under unless Under is clNone,
+// so that it shows on any picture. Pen and brush are left as they were.
+void DrawFocusMark(TCanvas& Canvas, const TRect& r, TColor Dots, TColor Under = clNone);
 
 class TPanel : public TCustomPanel {
  public:

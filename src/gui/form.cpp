@@ -14,8 +14,12 @@
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   SetVisibleNoNotify(false);
   SetColor(clBtnFace);
-  SetBounds(0, 0, 320, 240);
+  SetBounds(0, 0, Scaled(320), Scaled(240));
   if (Screen) Screen->AddForm(this);
+  // A form built in code has its font at the screen's resolution, so that
+  // sizes given in points come out right; a layout's font is scaled when
+  // the layout has loaded.
+  if (Screen && Application) Font().SetHeight(Screen->ScaleFont(Font().Height()));
   FMenuBar = std::make_unique<TMenuBar>(this);
 }
 
@@ -161,8 +165,10 @@ void TCustomForm::Loaded() {
   // their places relative to each other and to pictures.
   if (Application) {
     int ppi = Application->Platform().PixelsPerInch();
-    if (ppi > 0 && PixelsPerInch > 0 && ppi != PixelsPerInch)
+    if (ppi > 0 && PixelsPerInch > 0 && ppi != PixelsPerInch) {
       Font().SetHeight(MulDiv(Font().Height(), ppi, PixelsPerInch));
+      Font().SetPixelsPerInch(ppi);
+    }
     int th = TFont::TextHeightOf(Font());
     if (TextHeight > 0 && th > 0 && th != TextHeight) {
       int cw = ClientWidth(), ch = ClientHeight();

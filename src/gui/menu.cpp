@@ -10,6 +10,7 @@
 #include "gui/canvas.h"
 #include "gui/control.h"
 #include "gui/form.h"
+#include "gui/screen.h"
 
 // ---- TMenuItem --------------------------------------------------------------
 
@@ -144,6 +145,7 @@ void TMainMenu::Changed() {
 
 // ---- TMenuBar ---------------------------------------------------------------
 
+// Sizes at 96 dots per inch; every use scales them to the screen.
 namespace {
 constexpr int kBarPad = 7;
 constexpr int kPullItemHeight = 20;
@@ -155,7 +157,7 @@ constexpr int kPullRightPad = 24;
 TFont TMenuBar::ItemFont() {
   TFont f;
   f.SetName("Tahoma");
-  f.SetHeight(-11);
+  f.SetHeight(Screen ? Screen->ScaleFont(-11) : -11);
   f.SetColor(clMenuText);
   return f;
 }
@@ -190,10 +192,15 @@ std::vector<TMenuItem*> TMenuBar::OpenItems() const {
 
 int TMenuBar::Height() const {
   if (!FListening || TopItems().empty()) return 0;
-  // The menu font never changes: measure it once. Every client-area question
-  // of a form with a menu comes through here.
-  static const int barHeight = TFont::TextHeightOf(ItemFont()) + 7;
-  return barHeight;
+  // The menu font at 96 dots per inch never changes: measure it once. Every
+  // client-area question of a form with a menu comes through here.
+  static const int barHeight = [] {
+    TFont f;
+    f.SetName("Tahoma");
+    f.SetHeight(-11);
+    return TFont::TextHeightOf(f) + 7;
+  }();
+  return Scaled(barHeight);
 }
 
 void TMenuBar::MenuChanged() {
@@ -239,7 +246,7 @@ TRect TMenuBar::ItemRect(int Index) const {
     TTextFormat fmt;
     fmt.Prefix = true;
     fmt.SingleLine = true;
-    int w = f.TextExtent(top[static_cast<std::size_t>(i)]->Caption(), fmt).X + 2 * kBarPad;
+    int w = f.TextExtent(top[static_cast<std::size_t>(i)]->Caption(), fmt).X + 2 * Scaled(kBarPad);
     if (i == Index) return Bounds(x, 0, w, Height());
     x += w;
   }
@@ -282,23 +289,24 @@ void TMenuBar::OpenMenu(int Index) {
   auto items = OpenItems();
   if (items.empty() || !Application) return;
   TFont f = ItemFont();
-  int w = 0, h = 2;
+  const int edge = Scaled(2);
+  int w = 0, h = edge;
   FPullTops.clear();
   for (TMenuItem* it : items) {
     FPullTops.push_back(h);
     if (it->IsLine()) {
-      h += kPullLineHeight;
+      h += Scaled(kPullLineHeight);
       continue;
     }
     TTextFormat fmt;
     fmt.Prefix = true;
     fmt.SingleLine = true;
     w = std::max(w, f.TextExtent(it->Caption(), fmt).X);
-    h += kPullItemHeight;
+    h += Scaled(kPullItemHeight);
   }
   FPullTops.push_back(h);
-  h += 2;
-  w += kPullCheckColumn + kPullRightPad + 4;
+  h += edge;
+  w += Scaled(kPullCheckColumn + kPullRightPad + 4);
   TRect ir = ItemRect(Index);
   TPoint origin = FForm->ClientOrigin();
   int x = origin.X + ir.Left;
@@ -339,17 +347,23 @@ void TMenuBar::PaintPullDown() {
   c.Brush().SetStyle(bsSolid);
   c.Pen().SetColor(clBtnShadow);
   c.Rectangle(0, 0, w, h);
+  const int line = Scaled(1);
+  c.Brush().SetStyle(bsClear);
+  for (int k = 1; k < line; ++k) c.Rectangle(k, k, w - k, h - k);
+  const int itemHeight = Scaled(kPullItemHeight), checkColumn = Scaled(kPullCheckColumn), edge = Scaled(2);
   c.SetFont(ItemFont());
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     TMenuItem* it = items[static_cast<std::size_t>(i)];
     int top = FPullTops[static_cast<std::size_t>(i)];
     if (it->IsLine()) {
       c.Pen().SetColor(clBtnShadow);
-      c.MoveTo(kPullCheckColumn, top + kPullLineHeight / 2);
-      c.LineTo(w - 4, top + kPullLineHeight / 2);
+      for (int k = 0; k < line; ++k) {
+        c.MoveTo(checkColumn, top + Scaled(kPullLineHeight) / 2 + k);
+        c.LineTo(w - Scaled(4), top + Scaled(kPullLineHeight) / 2 + k);
+      }
       continue;
     }
-    TRect r = Rect(2, top, w - 2, top + kPullItemHeight);
+    TRect r = Rect(edge, top, w - edge, top + itemHeight);
     bool hot = i == FHot && it->Enabled();
     c.Brush().SetColor(hot ? clHighlight : clMenu);
     c.Brush().SetStyle(bsSolid);
@@ -358,16 +372,16 @@ void TMenuBar::PaintPullDown() {
     if (it->Checked()) {
       // A tick in the check column.
       c.Pen().SetColor(fg);
-      int cx = 8, cy = top + kPullItemHeight / 2;
-      for (int k = 0; k < 2; ++k) {
-        c.MoveTo(cx, cy - 1 + k);
-        c.LineTo(cx + 3, cy + 2 + k);
-        c.LineTo(cx + 9, cy - 4 + k);
+      int cx = Scaled(8), cy = top + itemHeight / 2;
+      for (int k = 0; k < Scaled(2); ++k) {
+        c.MoveTo(cx, cy - Scaled(1) + k);
+        c.LineTo(cx + Scaled(3), cy + Scaled(2) + k);
+        c.LineTo(cx + Scaled(9), cy - Scaled(4) + k);
       }
     }
     c.Font().SetColor(fg);
     c.Brush().SetStyle(bsClear);
-    TRect tr = Rect(kPullCheckColumn, top, w - kPullRightPad, top + kPullItemHeight);
+    TRect tr = Rect(checkColumn, top, w - Scaled(kPullRightPad), top + itemHeight);
     c.DrawText(tr, it->Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
   cairo_surface_flush(FPullBuffer->Surface());

@@ -8,13 +8,16 @@
 #include "gui/canvas.h"
 #include "gui/form.h"
 #include "gui/label.h"
+#include "gui/screen.h"
 
 namespace {
 
 // The message box icon, drawn rather than loaded.
 class TMessageIcon : public TGraphicControl {
  public:
-  TMessageIcon(TComponent* AOwner, unsigned Kind) : TGraphicControl(AOwner), FKind(Kind) { SetBounds(0, 0, 32, 32); }
+  TMessageIcon(TComponent* AOwner, unsigned Kind) : TGraphicControl(AOwner), FKind(Kind) {
+    SetBounds(0, 0, Scaled(32), Scaled(32));
+  }
   std::string_view ClassName() const override { return "TMessageIcon"; }
 
  protected:
@@ -27,19 +30,19 @@ class TMessageIcon : public TGraphicControl {
     c.Brush().SetColor(fill);
     c.Brush().SetStyle(bsSolid);
     if (FKind == MB_ICONEXCLAMATION) {
-      c.Polygon({{16, 1}, {31, 30}, {1, 30}});
+      c.Polygon({{Scaled(16), Scaled(1)}, {Scaled(31), Scaled(30)}, {Scaled(1), Scaled(30)}});
     } else {
-      c.Ellipse(0, 0, 32, 32);
+      c.Ellipse(0, 0, Scaled(32), Scaled(32));
     }
     const char* glyph = FKind == MB_ICONSTOP ? "X" : FKind == MB_ICONQUESTION ? "?" : FKind == MB_ICONEXCLAMATION ? "!" : "i";
     TFont f;
     f.SetName("DejaVu Sans");
-    f.SetHeight(-18);
+    f.SetHeight(Scaled(-18));
     f.SetStyle({fsBold});
     f.SetColor(FKind == MB_ICONEXCLAMATION ? clBlack : clWhite);
     c.SetFont(f);
     c.Brush().SetStyle(bsClear);
-    TRect r = Rect(0, FKind == MB_ICONEXCLAMATION ? 4 : 0, 32, 32);
+    TRect r = Rect(0, FKind == MB_ICONEXCLAMATION ? Scaled(4) : 0, Scaled(32), Scaled(32));
     c.DrawText(r, glyph, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
 
@@ -75,23 +78,25 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
   form->SetBorderStyle(bsDialog);
   form->SetCaption(Caption);
   form->Font().SetName("Tahoma");
-  form->Font().SetHeight(-11);
+  form->Font().SetHeight(Screen->ScaleFont(-11));
   if (Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) form->SetFormStyle(fsStayOnTop);
   form->KeyPreview = false;
 
   unsigned iconKind = Flags & 0xF0;
-  int x = 12;
+  // Sizes are for 96 dots per inch and grow with the screen.
+  const int margin = Scaled(12), textTop = Scaled(14), wrapWidth = Scaled(360);
+  int x = margin;
   if (iconKind) {
     auto* icon = new TMessageIcon(form, iconKind);
     icon->SetParent(form);
-    icon->SetBounds(12, 14, 32, 32);
-    x = 56;
+    icon->SetBounds(margin, textTop, Scaled(32), Scaled(32));
+    x = Scaled(56);
   }
   auto* label = new TLabel(form);
   label->SetParent(form);
   label->SetShowAccelChar(false);
   label->SetWordWrap(true);
-  label->SetBounds(x, 14, 360, 13);
+  label->SetBounds(x, textTop, wrapWidth, Scaled(13));
   label->SetCaption(Text);
   // Short texts get a narrow box, long ones wrap at the width above.
   {
@@ -99,15 +104,15 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
     measure.SetFont(label->Font());
     TRect r = Rect(0, 0, 0, 0);
     measure.DrawText(r, Text, DT_CALCRECT | DT_NOPREFIX);
-    if (r.Width() < 360) label->SetBounds(x, 14, r.Width() + 2, label->Height());
+    if (r.Width() < wrapWidth) label->SetBounds(x, textTop, r.Width() + Scaled(2), label->Height());
   }
-  int textBottom = std::max(label->Top() + label->Height(), iconKind ? 46 : 0);
+  int textBottom = std::max(label->Top() + label->Height(), iconKind ? Scaled(46) : 0);
 
   auto specs = ButtonsFor(Flags);
-  int bw = 75, bh = 23, gap = 6;
+  int bw = Scaled(75), bh = Scaled(23), gap = Scaled(6);
   int buttonsWidth = static_cast<int>(specs.size()) * bw + (static_cast<int>(specs.size()) - 1) * gap;
-  int cw = std::max({label->Left() + label->Width() + 12, buttonsWidth + 24, 160});
-  int by = textBottom + 16;
+  int cw = std::max({label->Left() + label->Width() + margin, buttonsWidth + Scaled(24), Scaled(160)});
+  int by = textBottom + Scaled(16);
   int bx = (cw - buttonsWidth) / 2;
   int defIndex = static_cast<int>((Flags & 0xF00) >> 8);
   if (defIndex >= static_cast<int>(specs.size())) defIndex = 0;
@@ -123,7 +128,7 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
     buttons.push_back(b);
   }
   form->SetClientWidth(cw);
-  form->SetClientHeight(by + bh + 12);
+  form->SetClientHeight(by + bh + margin);
   form->Position = poScreenCenter;
   form->SetActiveControl(buttons[static_cast<std::size_t>(defIndex)]);
   if (Application->Platform().PixelsPerInch() > 0 && iconKind == MB_ICONSTOP) Application->Platform().Beep();

@@ -1,8 +1,10 @@
 #include "gui/radio_button.h"
 
 #include "gui/canvas.h"
+#include "gui/custom_panel.h"
 #include "gui/form.h"
 #include "gui/platform/platform.h"
+#include "gui/screen.h"
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 113, 17);
@@ -70,7 +72,8 @@ void TRadioButton::KeyDown(int& Key, TShiftState Shift) {
 void TRadioButton::PaintWindow(TCanvas& c) {
   TWinControl::PaintWindow(c);
   int h = Height();
-  int d = 13;
+  // The glyph: a 13-pixel circle at 96 dots per inch, its dot 4 pixels in.
+  const int d = Scaled(13), dot = Scaled(4), line = Scaled(1);
   int cy = (h - d) / 2;
   int bx = FAlignment == taRightJustify ? 0 : Width() - d;
   c.Pen().SetStyle(psSolid);
@@ -79,24 +82,27 @@ void TRadioButton::PaintWindow(TCanvas& c) {
   c.Brush().SetStyle(bsSolid);
   c.Brush().SetColor(Enabled() ? clWindow : clBtnFace);
   c.Ellipse(bx, cy, bx + d, cy + d);
+  if (line > 1) {
+    c.Brush().SetStyle(bsClear);
+    for (int k = 1; k < line; ++k) c.Ellipse(bx + k, cy + k, bx + d - k, cy + d - k);
+  }
   if (FChecked) {
     c.Pen().SetColor(clWindowText);
+    c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(Enabled() ? clWindowText : clGrayText);
-    c.Ellipse(bx + 4, cy + 4, bx + d - 4, cy + d - 4);
+    c.Ellipse(bx + dot, cy + dot, bx + d - dot, cy + d - dot);
   }
   c.SetFont(Font());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
-  TRect tr = FAlignment == taRightJustify ? Rect(d + 4, 0, Width(), h) : Rect(0, 0, Width() - d - 4, h);
+  const int gap = Scaled(4);
+  TRect tr = FAlignment == taRightJustify ? Rect(d + gap, 0, Width(), h) : Rect(0, 0, Width() - d - gap, h);
   TRect calc = tr;
   c.DrawText(calc, Caption(), DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
   c.DrawText(tr, Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (Focused()) {
     int th = calc.Height();
-    TRect fr = Rect(tr.Left - 1, (h - th) / 2 - 1, tr.Left + calc.Width() + 2, (h - th) / 2 + th + 1);
-    c.Pen().SetStyle(psDot);
-    c.Pen().SetColor(clWindowText);
-    c.Brush().SetStyle(bsClear);
-    c.Rectangle(fr);
+    TRect fr = Rect(tr.Left - line, (h - th) / 2 - line, tr.Left + calc.Width() + 2 * line, (h - th) / 2 + th + line);
+    DrawFocusMark(c, fr, clWindowText);
   }
 }

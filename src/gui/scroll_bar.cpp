@@ -6,6 +6,7 @@
 #include "gui/custom_panel.h"
 #include "gui/handles.h"
 #include "gui/platform/platform.h"
+#include "gui/screen.h"
 #include "gui/wincontrol.h"
 
 namespace {
@@ -23,8 +24,8 @@ void RaisedFace(TCanvas& c, TRect r) {
   c.Brush().SetStyle(bsSolid);
   c.Brush().SetColor(clBtnFace);
   c.FillRect(r);
-  Frame3D(c, r, cl3DLight, cl3DDkShadow, 1);
-  Frame3D(c, r, clBtnHighlight, clBtnShadow, 1);
+  Frame3D(c, r, cl3DLight, cl3DDkShadow, Scaled(1));
+  Frame3D(c, r, clBtnHighlight, clBtnShadow, Scaled(1));
 }
 
 // A filled triangle pointing up or down, its rows centred in r.
@@ -48,15 +49,15 @@ void ArrowButton(TCanvas& c, const TRect& r, bool up, bool pressed, bool enabled
     c.Brush().SetColor(clBtnFace);
     c.FillRect(r);
     TRect f = r;
-    Frame3D(c, f, clBtnShadow, clBtnShadow, 1);
-    glyph = r.Offset(1, 1);
+    Frame3D(c, f, clBtnShadow, clBtnShadow, Scaled(1));
+    glyph = r.Offset(Scaled(1), Scaled(1));
   } else {
     RaisedFace(c, r);
   }
   if (enabled) {
     ArrowGlyph(c, glyph, up, clBtnText);
   } else {
-    ArrowGlyph(c, glyph.Offset(1, 1), up, clBtnHighlight);
+    ArrowGlyph(c, glyph.Offset(Scaled(1), Scaled(1)), up, clBtnHighlight);
     ArrowGlyph(c, glyph, up, clBtnShadow);
   }
 }
@@ -90,12 +91,13 @@ TScrollBarLayout LayOutVerticalScrollBar(const TRect& Bar, int Pos, int Max, int
   L.Track = Rect(Bar.Left, Bar.Top + arrow, Bar.Right, Bar.Bottom - arrow);
   L.Enabled = Max > 0;
   int track = L.Track.Height();
-  if (!L.Enabled || track < kMinThumb) return L;
+  const int minThumb = Scaled(kMinThumb);
+  if (!L.Enabled || track < minThumb) return L;
   Page = std::max(1, Page);
   Pos = std::clamp(Pos, 0, Max);
   // The thumb is to the track what the visible lines are to all lines.
   int len = std::clamp(static_cast<int>(static_cast<long long>(track) * Page / (static_cast<long long>(Max) + Page)),
-                       kMinThumb, track);
+                       minThumb, track);
   int room = track - len;
   int top = L.Track.Top + static_cast<int>((static_cast<long long>(room) * Pos + Max / 2) / Max);
   L.Thumb = Rect(Bar.Left, top, Bar.Right, top + len);

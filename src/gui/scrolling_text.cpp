@@ -6,6 +6,7 @@
 
 #include "gui/canvas.h"
 #include "gui/custom_panel.h"
+#include "gui/screen.h"
 
 namespace {
 
@@ -69,17 +70,19 @@ void TScrollingText::SetBorderStyle(TFormBorderStyle v) {
 TRect TScrollingText::ScrollBarRect() const {
   if (!HasVerticalBar()) return {};
   TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
+  const int border = Scaled(kBorder);
+  if (FBorderStyle == bsSingle) r = Rect(r.Left + border, r.Top + border, r.Right - border, r.Bottom - border);
   if (r.IsEmpty()) return {};
-  return Rect(std::max(r.Left, r.Right - ScrollBarWidth), r.Top, r.Right, r.Bottom);
+  return Rect(std::max(r.Left, r.Right - Scaled(ScrollBarWidth)), r.Top, r.Right, r.Bottom);
 }
 
 TRect TScrollingText::TextArea() const {
   TRect r = ClientRect();
-  if (FBorderStyle == bsSingle) r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-  if (HasVerticalBar()) r.Right -= ScrollBarWidth;
-  r.Left += kTextMargin;
-  r.Right -= kTextMargin;
+  const int border = Scaled(kBorder), margin = Scaled(kTextMargin);
+  if (FBorderStyle == bsSingle) r = Rect(r.Left + border, r.Top + border, r.Right - border, r.Bottom - border);
+  if (HasVerticalBar()) r.Right -= Scaled(ScrollBarWidth);
+  r.Left += margin;
+  r.Right -= margin;
   r.Right = std::max(r.Right, r.Left);
   r.Bottom = std::max(r.Bottom, r.Top);
   return r;
@@ -105,8 +108,10 @@ void TScrollingText::Paint() {
   c.Pen().SetStyle(psSolid);
   c.Pen().SetWidth(1);
   if (FBorderStyle == bsSingle) {
-    Frame3D(c, r, clBtnShadow, clBtnHighlight, 1);
-    Frame3D(c, r, cl3DDkShadow, cl3DLight, 1);
+    // Two edges, each as wide as the border's half.
+    const int edge = Scaled(kBorder) / 2;
+    Frame3D(c, r, clBtnShadow, clBtnHighlight, edge);
+    Frame3D(c, r, cl3DDkShadow, cl3DLight, Scaled(kBorder) - edge);
   }
   PaintText(c, TextArea());
   FBar.Paint(c);

@@ -4,6 +4,7 @@
 
 #include "gui/canvas.h"
 #include "gui/form.h"
+#include "gui/screen.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ constexpr int kGripLines = 12;    // how far the grip's ridges reach from the co
 void PanelBevel(TCanvas& c, TRect& r, TStatusPanelBevel bevel) {
   if (bevel == pbNone) return;
   bool raised = bevel == pbRaised;
-  Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, 1);
+  Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Scaled(1));
 }
 
 void PanelText(TCanvas& c, const TRect& r, const std::string& text, TAlignment alignment) {
   if (text.empty() || r.IsEmpty()) return;
-  TRect tr = Rect(r.Left + kTextMargin, r.Top, r.Right - kTextMargin, r.Bottom);
+  TRect tr = Rect(r.Left + Scaled(kTextMargin), r.Top, r.Right - Scaled(kTextMargin), r.Bottom);
   unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   flags |= alignment == taCenter ? DT_CENTER : alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
   c.Brush().SetStyle(bsClear);
@@ -31,13 +32,18 @@ void PanelText(TCanvas& c, const TRect& r, const std::string& text, TAlignment a
 
 // Three ridges running diagonally across the bottom-right corner of r, lit
 // from the top left.
+// On a scaled screen each line of the pattern is as many lines thick.
 void SizeGripLines(TCanvas& c, const TRect& r) {
+  const int unit = Scaled(1);
   for (int d = 1; d <= kGripLines; ++d) {
     int phase = d % 4;
     if (phase == 1) continue;
     c.Pen().SetColor(phase == 0 ? clBtnHighlight : clBtnShadow);
-    c.MoveTo(r.Right - d, r.Bottom - 1);
-    c.LineTo(r.Right, r.Bottom - 1 - d);
+    for (int k = 0; k < unit; ++k) {
+      const int dd = (d - 1) * unit + k + 1;
+      c.MoveTo(r.Right - dd, r.Bottom - 1);
+      c.LineTo(r.Right, r.Bottom - 1 - dd);
+    }
   }
 }
 
@@ -122,18 +128,19 @@ bool TStatusBar::ShowsSizeGrip() const {
 
 TRect TStatusBar::GripRect() const {
   if (!ShowsSizeGrip()) return {};
-  return Rect(std::max(0, Width() - kGripWidth), std::max(0, Height() - kGripWidth), Width(), Height());
+  const int grip = Scaled(kGripWidth);
+  return Rect(std::max(0, Width() - grip), std::max(0, Height() - grip), Width(), Height());
 }
 
-int TStatusBar::ContentRight() const { return ShowsSizeGrip() ? std::max(0, Width() - kGripWidth) : Width(); }
+int TStatusBar::ContentRight() const { return ShowsSizeGrip() ? std::max(0, Width() - Scaled(kGripWidth)) : Width(); }
 
 TRect TStatusBar::PanelRect(int Index) const {
   if (FSimplePanel || Index < 0 || Index >= FPanels.Count()) return {};
   int left = 0;
-  for (int i = 0; i < Index; ++i) left += FPanels[i]->Width() + kPanelGap;
+  for (int i = 0; i < Index; ++i) left += FPanels[i]->Width() + Scaled(kPanelGap);
   int right = Index == FPanels.Count() - 1 ? ContentRight() : left + FPanels[Index]->Width();
   right = std::min(right, ContentRight());
-  TRect r = Rect(left, kPanelTop, right, Height());
+  TRect r = Rect(left, Scaled(kPanelTop), right, Height());
   return r.IsEmpty() ? TRect{} : r;
 }
 
@@ -143,7 +150,7 @@ void TStatusBar::Paint() {
   c.Pen().SetWidth(1);
   c.SetFont(Font());
   if (FSimplePanel) {
-    PanelText(c, Rect(0, kPanelTop, ContentRight(), Height()), FSimpleText, taLeftJustify);
+    PanelText(c, Rect(0, Scaled(kPanelTop), ContentRight(), Height()), FSimpleText, taLeftJustify);
   } else {
     for (int i = 0; i < FPanels.Count(); ++i) {
       TRect r = PanelRect(i);

@@ -8,6 +8,7 @@
 #include "app/setup_ctrls/ring_blend.h"
 #include "gui/application.h"
 #include "gui/canvas.h"
+#include "gui/custom_panel.h"
 #include "gui/menu.h"
 #include "gui/memo.h"
 #include "gui/message_box.h"
@@ -190,14 +191,7 @@ void TBoardHighlight::Paint() {
   // so that it shows on any part of the photograph, its inside left alone.
   if (auto* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
       board && board->ShowsFocusMark(this)) {
-    TCanvas& c = *Canvas();
-    c.Brush().SetStyle(bsClear);
-    c.Pen().SetStyle(psSolid);
-    c.Pen().SetColor(clBlack);
-    c.Rectangle(ClientRect());
-    c.Pen().SetStyle(psDot);
-    c.Pen().SetColor(clWhite);
-    c.Rectangle(ClientRect());
+    DrawFocusMark(*Canvas(), ClientRect(), clWhite, clBlack);
   }
 }
 
@@ -372,7 +366,9 @@ void TBoardHighlight::OpenPopup() {
   popup->SetFormStyle(fsStayOnTop);
   FPinned = false;
 
-  int m = 58, pl = 0, pt = 0;
+  // The popup's own sizes are for 96 dots per inch and grow with the screen,
+  // as the panel it shows grew with the layout.
+  int m = Scaled(58), pl = 0, pt = 0;
   if (TRadioPanel* panel = FRadioPanel) {
     m = panel->MemoHeight();
     popup->OnActivate = panel->OnActivate;
@@ -382,19 +378,19 @@ void TBoardHighlight::OpenPopup() {
     panel->SetBounds(0, 0, panel->Width(), panel->Height());
     panel->SetVisible(true);
     popup->SetClientWidth(panel->Width());
-    popup->SetClientHeight(panel->Height() + m + 51);
+    popup->SetClientHeight(panel->Height() + m + Scaled(51));
     panel->SetParent(popup);
     // The panel is the jumper drawing's stop for the keyboard.
     panel->TabStop = panel->Jumper() != nullptr;
     panel->SetAnchors(panel->FinalAnchors());
     panel->FPlaced = true;
   } else {
-    popup->SetWidth(194);
-    popup->SetHeight(141);
+    popup->SetWidth(Scaled(194));
+    popup->SetHeight(Scaled(141));
   }
   popup->SetCaption(FPopupCaption);
-  popup->SetWidth(std::max(194, popup->Width()));
-  popup->SetHeight(std::max(122, popup->Height()));
+  popup->SetWidth(std::max(Scaled(194), popup->Width()));
+  popup->SetHeight(std::max(Scaled(122), popup->Height()));
   TSizeConstraints c;
   c.MinWidth = popup->Width();
   c.MinHeight = popup->Height();
@@ -414,7 +410,7 @@ void TBoardHighlight::OpenPopup() {
     }
     if (!FRadioPanel) {
       dx = 0;
-      dy = -(board->Height() + 38);
+      dy = -(board->Height() + Scaled(38));
     }
     popup->SetBounds(board->Left() - dx, board->Top() - dy, popup->Width(), popup->Height());
   }
@@ -426,7 +422,7 @@ void TBoardHighlight::OpenPopup() {
   popup->PopupStatus = status;
   status->SetAlign(alNone);
   status->SetParent(popup);
-  status->SetBounds(0, ch - 19, cw, 19);
+  status->SetBounds(0, ch - Scaled(19), cw, Scaled(19));
   status->SetAnchors(akLeft | akRight | akBottom);
   status->Panels().Add()->SetBevel(pbNone);
 
@@ -435,19 +431,19 @@ void TBoardHighlight::OpenPopup() {
     b->SetName(name);
     b->SetParent(popup);
     b->SetCaption(caption);
-    b->SetBounds(left, ch - 44, 58, 25);
+    b->SetBounds(left, ch - Scaled(44), Scaled(58), Scaled(25));
     b->SetAnchors(anchors);
     b->OnClick = [this, h](TObject* s) { (this->*h)(s); };
     return b;
   };
-  button("PreviousButton", "Previous", 6, akLeft | akBottom, &TBoardHighlight::PreviousClick);
-  button("NextButton", "Next", (cw - 58) / 2, akBottom, &TBoardHighlight::NextClick);
-  TButton* done = button("DoneButton", "Done", cw - 64, akRight | akBottom, &TBoardHighlight::DoneClick);
+  button("PreviousButton", "Previous", Scaled(6), akLeft | akBottom, &TBoardHighlight::PreviousClick);
+  button("NextButton", "Next", (cw - Scaled(58)) / 2, akBottom, &TBoardHighlight::NextClick);
+  TButton* done = button("DoneButton", "Done", cw - Scaled(64), akRight | akBottom, &TBoardHighlight::DoneClick);
 
   auto* memo = new TMemo(popup);
   memo->SetName("StatusMemo");
   memo->SetParent(popup);
-  memo->SetBounds(6, done->Top() - 6 - m, cw - 12, m);
+  memo->SetBounds(Scaled(6), done->Top() - Scaled(6) - m, cw - Scaled(12), m);
   memo->SetAnchors(akLeft | akTop | akRight | akBottom);
   memo->ReadOnly = true;
   memo->SetScrollBars(ssVertical);

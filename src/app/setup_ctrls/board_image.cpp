@@ -11,6 +11,8 @@
 #include "gui/form.h"
 #include "gui/menu.h"
 #include "gui/platform/platform.h"
+#include "gui/resources.h"
+#include "gui/screen.h"
 
 TBoardImage::TBoardImage(TComponent* AOwner) : TCustomPanel(AOwner) {
   FPicture = std::make_unique<TPicture>();
@@ -325,7 +327,33 @@ void TBoardImage::Paint() {
     bool v;
     ~Restore() { f = v; }
   } restore{FPainting, was};
-  if (TGraphic* g = FPicture->Graphic()) c.StretchDraw(PictureRect(), *g);
+  if (TGraphic* g = ShownGraphic()) c.StretchDraw(PictureRect(), *g);
+}
+
+void TBoardImage::SetSharpResource(const std::string& Name) {
+  if (Name == FSharpResource) return;
+  FSharpResource = Name;
+  FSharp.reset();
+  Invalidate();
+}
+
+TGraphic* TBoardImage::ShownGraphic() {
+  TGraphic* g = FPicture->Graphic();
+  // Four fifths: a factor above 1.25.
+  const bool scaled = Screen && Screen->ScaleNumerator() * 4 > TScreen::ScaleDenominator() * 5;
+  if (!g || !FStretch || !scaled || FSharpResource.empty()) return g;
+  if (!FSharp) {
+    FSharp = std::make_unique<TPicture>();
+    try {
+      FSharp->LoadFromBytes(FindResource(FSharpResource));
+    } catch (const std::exception&) {
+      FSharp->Clear();
+    }
+  }
+  // Only the same picture at twice the size will do.
+  TGraphic* sharp = FSharp->Graphic();
+  if (!sharp || sharp->Width() != 2 * g->Width() || sharp->Height() != 2 * g->Height()) return g;
+  return sharp;
 }
 
 void TBoardImage::WndProc(TMessage& Message) {

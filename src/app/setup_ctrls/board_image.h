@@ -6,6 +6,7 @@
 // menu bar and the first highlight of the tour.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/custom_panel.h"
@@ -69,6 +70,13 @@ class TBoardImage : public TCustomPanel {
   // has the focus, and the keyboard has been used on it.
   bool ShowsFocusMark(const TBoardHighlight* H) const;
 
+  // The built-in resource holding the same photograph at twice its size. On
+  // a screen that scales by more than 1.25 a stretched board draws from it,
+  // so that the card stays sharp; it is decoded then, and only then.
+  void SetSharpResource(const std::string& Name);
+  // The graphic a paint draws: the sharp one when in use, else the picture's.
+  TGraphic* ShownGraphic();
+
  protected:
   void KeyDown(int& Key, TShiftState Shift) override;
   void Paint() override;
@@ -87,6 +95,8 @@ class TBoardImage : public TCustomPanel {
   bool FStretch = false;
   bool FTransparent = false;
   bool FLastPaletteRequest = false;
+  std::string FSharpResource;
+  std::unique_ptr<TPicture> FSharp;  // decoded on first use; empty when unusable
   TBoardHighlight* FKeyFocus = nullptr;  // cleared by Notification
   bool FKeyboardUsed = false;
   void InvalidateStop(TBoardHighlight* H);

@@ -65,7 +65,9 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
 
   auto* rich = new TRichEdit(f);
   rich->SetName("HelpRich");
-  rich->SetBounds(0, 24, 305, 73);
+  // Sizes for 96 dots per inch, grown with the screen before the screen-size
+  // rule below grows the window again.
+  rich->SetBounds(0, Scaled(24), Scaled(305), Scaled(73));
   rich->ReadOnly = true;
   rich->SetScrollBars(ssVertical);
   rich->SetParent(f);
@@ -76,7 +78,7 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
   auto* start = new TButton(f);
   start->SetName("StartButton");
   start->Default = true;
-  start->SetBounds(start->Left(), 105, 173, 25);
+  start->SetBounds(start->Left(), Scaled(105), Scaled(173), Scaled(25));
   start->Cancel = true;
   start->SetCaption("Start");
   start->SetTabOrder(0);
@@ -88,7 +90,7 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
   f->SetClientWidth(rich->Width());
   f->SetAutoSize(true);
   f->SetAutoSize(false);
-  f->SetClientHeight(f->ClientHeight() + 8);
+  f->SetClientHeight(f->ClientHeight() + Scaled(8));
   rich->SetAnchors(akLeft | akTop | akRight | akBottom);
   start->SetLeft((f->ClientWidth() - start->Width()) / 2);
   start->SetAnchors(akBottom);

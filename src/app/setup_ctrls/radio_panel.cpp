@@ -4,6 +4,7 @@
 #include "gui/canvas.h"
 #include "gui/form.h"
 #include "gui/platform/platform.h"
+#include "gui/screen.h"
 
 TRadioPanel::TRadioPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetAnchors(akLeft | akTop);
@@ -39,10 +40,15 @@ void TRadioPanel::Paint() {
     const TThreeJumper* j = Jumper();
     TCanvas& c = *Canvas();
     c.Brush().SetStyle(bsClear);
-    c.Pen().SetStyle(psDot);
-    c.Pen().SetColor(clWindowText);
-    c.Rectangle(Rect(j->Left() - 2, j->Top() - 2, j->Left() + j->Width() + 2, j->Top() + j->Height() + 2));
+    const int d = Scaled(2);
+    DrawFocusMark(c, Rect(j->Left() - d, j->Top() - d, j->Left() + j->Width() + d, j->Top() + j->Height() + d),
+                  clWindowText);
   }
+}
+
+void TRadioPanel::ChangeScale(int M, int D) {
+  if (M != D) FMemoHeight = MulDiv(FMemoHeight, M, D);
+  TCustomPanel::ChangeScale(M, D);
 }
 
 TThreeJumper* TRadioPanel::Jumper() const {

@@ -45,6 +45,8 @@ class TRadioPanel : public TCustomPanel {
   TThreeJumper* Jumper() const;
   bool ShowsJumperFocus() const;
   void WndProc(TMessage& Message) override;
+  // The explanation box's height is a size in the layout's pixels too.
+  void ChangeScale(int M, int D) override;
 
  protected:
   void Paint() override;

@@ -6,6 +6,7 @@
 #include "gui/application.h"
 #include "gui/label.h"
 #include "gui/menu.h"
+#include "gui/screen.h"
 
 namespace {
 constexpr std::uintptr_t kTimerId = 1;
@@ -94,13 +95,14 @@ void AddMemoAndClose(TForm* f, TMemo*& memo, TButton*& close, const char* memoNa
                      TSetupSupporter* sup) {
   memo = new TMemo(f);
   memo->SetName(memoName);
-  memo->SetBounds(8, 8, 305, 89);
+  // Sizes for 96 dots per inch, grown with the screen.
+  memo->SetBounds(Scaled(8), Scaled(8), Scaled(305), Scaled(89));
   memo->ReadOnly = true;
   memo->SetScrollBars(ssVertical);
   memo->SetParent(f);
   close = new TButton(f);
   close->SetName("CloseButton");
-  close->SetBounds(closeLeft, 105, 73, 25);
+  close->SetBounds(closeLeft, Scaled(105), Scaled(73), Scaled(25));
   close->Cancel = true;
   close->SetCaption("Close");
   close->SetTabOrder(0);
@@ -118,7 +120,7 @@ void TSetupSupporter::BuildTechForm() {
   f->Position = poDefaultPosOnly;
   FTechForm = f;
   f->FreeNotification(this);
-  AddMemoAndClose(f, f->TechMemo, f->CloseButton, "TechMemo", 165, this);
+  AddMemoAndClose(f, f->TechMemo, f->CloseButton, "TechMemo", Scaled(165), this);
   f->TechMemo->SetText(
       "There are several ways to get technical support. First and fastest is to skim the relevant sections of the "
       "manual. However, some questions require personal assistance, and " +
@@ -158,7 +160,7 @@ bool TSetupSupporter::BuildPCIPart() {
   f->Show();
   FPCIForm = f;
   f->FreeNotification(this);
-  AddMemoAndClose(f, f->PCIMemo, f->CloseButton, "PCIMemo", (f->Width() - 73) / 2, this);
+  AddMemoAndClose(f, f->PCIMemo, f->CloseButton, "PCIMemo", (f->Width() - Scaled(73)) / 2, this);
   f->PCIMemo->Font().SetName("Tahoma");
   f->PCIMemo->Font().SetSize(10);
   f->PCIMemo->Font().SetStyle({fsBold});

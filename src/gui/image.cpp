@@ -1,6 +1,7 @@
 #include "gui/image.h"
 
 #include "gui/canvas.h"
+#include "gui/screen.h"
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
   FPicture->OnChange = [this](TObject*) { PictureChanged(); };
@@ -27,13 +28,15 @@ void TImage::SetTransparent(bool v) {
 
 bool TImage::CanAutoSize(int& NewWidth, int& NewHeight) {
   if (FPicture->Width() <= 0 || FPicture->Height() <= 0) return false;
-  NewWidth = FPicture->Width();
-  NewHeight = FPicture->Height();
+  NewWidth = Scaled(FPicture->Width());
+  NewHeight = Scaled(FPicture->Height());
   return true;
 }
 
+// A picture's pixels are 96-dpi pixels: on a scaled screen it is drawn as
+// much larger as everything else.
 TRect TImage::DestRect() const {
-  int pw = FPicture->Width(), ph = FPicture->Height();
+  int pw = Scaled(FPicture->Width()), ph = Scaled(FPicture->Height());
   if (FStretch) return ClientRect();
   if (FCenter) return Bounds((Width() - pw) / 2, (Height() - ph) / 2, pw, ph);
   return Bounds(0, 0, pw, ph);

@@ -92,3 +92,15 @@ void TButton::PaintWindow(TCanvas& c) {
     DrawFocusMark(c, Rect(inset, inset, Width() - inset, Height() - inset), clWindowText);
   }
 }
+
+void TButton::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TWinControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::PushButton;
+  Info.Actions = {"click"};
+}
+
+bool TButton::DoAccessibleAction(int Index, int) {
+  if (Index != 0) return false;
+  Click();
+  return true;
+}

@@ -8,6 +8,8 @@ class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
   std::string_view ClassName() const override { return "TButton"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
+  bool DoAccessibleAction(int Index, int Part = 0) override;
 
   bool Default = false;
   bool Cancel = false;

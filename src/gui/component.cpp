@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gui/accessible.h"
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -17,6 +19,7 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   FComponentState |= csDestroying;
+  NotifyAccessible(this, TAccEvent::Destroyed);
   // Everyone who asked hears of it first, while this component is still whole
   // enough to be compared by address.
   while (!FFreeNotifies.empty()) {

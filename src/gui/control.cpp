@@ -27,10 +27,13 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
   if (FParent) {
     Invalidate();
+    TWinControl* old = FParent;
     FParent->RemoveControl(this);
+    NotifyAccessible(old, TAccEvent::ChildrenChanged);
   }
   if (AParent) {
     AParent->InsertControl(this);
+    NotifyAccessible(AParent, TAccEvent::ChildrenChanged);
     if (FParentFont) ParentFontChanged();
     if (FParentColor) ParentColorChanged();
     UpdateAnchorRules();
@@ -94,6 +97,7 @@ void TControl::SetVisible(bool v) {
   FVisible = v;
   if (v) Invalidate();
   VisibleChanged();
+  NotifyAccessible(this, TAccEvent::StateChanged);
 }
 
 void TControl::VisibleChanged() {
@@ -110,6 +114,7 @@ void TControl::SetEnabled(bool v) {
   if (v == FEnabled) return;
   FEnabled = v;
   Invalidate();
+  NotifyAccessible(this, TAccEvent::StateChanged);
 }
 
 void TControl::SetAlign(TAlign v) {
@@ -160,6 +165,7 @@ void TControl::SetCaption(const std::string& v) {
   if (v == FText) return;
   FText = v;
   TextChanged();
+  NotifyAccessible(this, TAccEvent::NameChanged);
 }
 
 void TControl::SetColor(TColor v) {
@@ -357,3 +363,17 @@ void TControl::ChangeScale(int M, int D) {
 }
 
 void TControl::PaintControl(TCanvas&) {}
+
+void TControl::DescribeAccessible(TAccessibleInfo& Info, int) {
+  Info.Role = TAccRole::Unknown;
+  Info.Name = Accessible::StripAccelerator(Caption());
+  if (Visible()) Info.States |= acc::Visible;
+  if (Enabled()) Info.States |= acc::Enabled;
+  if (Showing()) {
+    Info.States |= acc::Showing;
+    const TPoint o = ClientToScreen({0, 0});
+    Info.Extents = Bounds(o.X, o.Y, Width(), Height());
+  }
+}
+
+bool TControl::DoAccessibleAction(int, int) { return false; }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/accessible.h"
 #include "gui/component.h"
 #include "gui/font.h"
 
@@ -149,6 +150,19 @@ class TControl : public TComponent {
   // Called by the painter for drawn controls; windowed controls paint through
   // TWinControl. The canvas is valid only inside Paint.
   virtual void PaintControl(TCanvas& Canvas);
+
+  // What an assistive technology learns of the control (accessible.h): its
+  // role, name, states and the like, from its live state. Part is 0 for the
+  // control itself, or one of the parts AccessibleParts lists.
+  virtual void DescribeAccessible(TAccessibleInfo& Info, int Part = 0);
+  // Parts of the control that are no objects of their own but are told apart
+  // (a text box's scroll bar); they come before its child controls.
+  virtual std::vector<int> AccessibleParts() { return {}; }
+  // Runs the control's accessible action now; false when there is none.
+  virtual bool DoAccessibleAction(int Index, int Part = 0);
+  // The role the control plays when its class's own will not do (a header
+  // line is a heading); Unknown keeps the class's.
+  TAccRole AccessibleRole = TAccRole::Unknown;
 
  protected:
   void Loaded() override;

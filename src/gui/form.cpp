@@ -144,6 +144,7 @@ void TCustomForm::SetMenu(TMainMenu* v) {
   // The client area keeps its size; the window grows by the menu bar.
   if (!IsLoading() && oldClientH != ClientHeight()) SetClientHeight(oldClientH);
   InvalidateNonClient();
+  NotifyAccessible(this, TAccEvent::ChildrenChanged);
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -231,6 +232,7 @@ void TCustomForm::SetVisible(bool v) {
     Realign();
     if (FNative) FNative->Show();
     if (Application) Application->FormShown(this);
+    NotifyAccessible(this, TAccEvent::Shown);
     // A window shown again shows its last frame with what changed meanwhile
     // painted on it; a new or resized one is painted whole.
     const TRect all = BufferRect();
@@ -248,6 +250,7 @@ void TCustomForm::SetVisible(bool v) {
     if (FNative) FNative->Hide();
     if (OnHide) OnHide(this);
     if (Application) Application->FormHidden(this);
+    NotifyAccessible(this, TAccEvent::Hidden);
   }
 }
 
@@ -305,6 +308,8 @@ void TCustomForm::WndProc(TMessage& Message) {
 }
 
 void TCustomForm::DoActivate(bool active) {
+  NotifyAccessible(this, active ? TAccEvent::Activated : TAccEvent::Deactivated);
+  if (active && FActiveControl) NotifyAccessible(FActiveControl, TAccEvent::Focus);
   if (active) {
     if (OnActivate) OnActivate(this);
   } else {
@@ -323,6 +328,7 @@ void TCustomForm::FocusControl(TWinControl* c) {
   if (old) old->Perform(WM_KILLFOCUS, 0, 0);
   if (c && FActiveControl == c) c->Perform(WM_SETFOCUS, 0, 0);
   if (Visible() && !FActive) Activate();
+  else if (FActive && c && FActiveControl == c) NotifyAccessible(c, TAccEvent::Focus);
 }
 
 bool TCustomForm::CloseQuery() {
@@ -647,4 +653,23 @@ void TCustomForm::SelectNext(bool Forward) {
     i = Forward ? (cur + 1) % stops.size() : (cur + stops.size() - 1) % stops.size();
   }
   FocusControl(stops[i]);
+}
+
+void TCustomForm::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TWinControl::DescribeAccessible(Info, Part);
+  if (Part == AccPartMenuBar) {
+    Info.Role = TAccRole::MenuBar;
+    Info.Name.clear();
+    const TPoint o = ClientOrigin();
+    if (Showing()) Info.Extents = Bounds(o.X, o.Y - MenuBarHeight(), ClientWidth(), MenuBarHeight());
+    return;
+  }
+  Info.Role = FBorderStyle == bsDialog                                 ? TAccRole::Dialog
+              : Application && Application->MainForm() == this ? TAccRole::Frame
+                                                                 : TAccRole::Window;
+  Info.States &= ~acc::Focusable;
+  if (Showing()) Info.Extents = BoundsRect();
+  if (FActive) Info.States |= acc::Active | acc::Focused;
+  if (FInModal) Info.States |= acc::Modal;
+  if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) Info.States |= acc::Resizable;
 }

@@ -31,6 +31,7 @@ class TCustomForm : public TWinControl {
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
   std::string_view ClassName() const override { return "TCustomForm"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
 
   void SetCaption(const std::string& v) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;

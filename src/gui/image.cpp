@@ -59,3 +59,8 @@ void TImage::Paint() {
   }
   if (TGraphic* g = FPicture->Graphic()) c.StretchDraw(DestRect(), *g);
 }
+
+void TImage::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TGraphicControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::Image;
+}

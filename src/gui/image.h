@@ -12,6 +12,7 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
   std::string_view ClassName() const override { return "TImage"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
 
   TPicture& Picture() { return *FPicture; }
   void SetPicture(const TPicture& v) { FPicture->Assign(v); }

@@ -100,3 +100,9 @@ void TLabel::Paint() {
   }
   c.DrawText(r, Caption(), flags);
 }
+
+void TLabel::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TGraphicControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::Label;
+  if (!FShowAccelChar) Info.Name = Caption();
+}

@@ -9,6 +9,7 @@ class TLabel : public TGraphicControl {
  public:
   explicit TLabel(TComponent* AOwner);
   std::string_view ClassName() const override { return "TLabel"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
 
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment v);

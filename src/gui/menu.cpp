@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "gui/accessible.h"
 #include "gui/application.h"
 #include "gui/bitmap.h"
 #include "gui/canvas.h"
@@ -13,6 +14,23 @@
 #include "gui/screen.h"
 
 // ---- TMenuItem --------------------------------------------------------------
+
+namespace {
+// The items under Parent changed: its menu, or for the top level the menu
+// bar of the window that shows it.
+void NotifyMenuChildren(TMenuItem* Parent) {
+  if (!AccessibleListener || !Parent) return;
+  if (Parent->Parent()) {
+    NotifyAccessible(Parent, TAccEvent::ChildrenChanged);
+    return;
+  }
+  if (!Screen || !Parent->FMenu) return;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (Screen->Forms(i)->Menu() == Parent->FMenu)
+      NotifyAccessible(Screen->Forms(i), TAccEvent::ChildrenChanged, AccPartMenuBar);
+  }
+}
+}  // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -30,24 +48,28 @@ void TMenuItem::SetCaption(const std::string& v) {
   if (v == FCaption) return;
   FCaption = v;
   Changed();
+  NotifyAccessible(this, TAccEvent::NameChanged);
 }
 
 void TMenuItem::SetChecked(bool v) {
   if (v == FChecked) return;
   FChecked = v;
   Changed();
+  NotifyAccessible(this, TAccEvent::StateChanged);
 }
 
 void TMenuItem::SetEnabled(bool v) {
   if (v == FEnabled) return;
   FEnabled = v;
   Changed();
+  NotifyAccessible(this, TAccEvent::StateChanged);
 }
 
 void TMenuItem::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
   Changed();
+  NotifyMenuChildren(FParent);
 }
 
 int TMenuItem::IndexOf(const TMenuItem* Item) const {
@@ -64,6 +86,7 @@ void TMenuItem::Insert(int Index, TMenuItem* Item) {
   FItems.insert(FItems.begin() + Index, Item);
   Item->FParent = this;
   Changed();
+  NotifyMenuChildren(this);
 }
 
 void TMenuItem::Remove(TMenuItem* Item) {
@@ -72,6 +95,7 @@ void TMenuItem::Remove(TMenuItem* Item) {
   FItems.erase(it);
   Item->FParent = nullptr;
   Changed();
+  NotifyMenuChildren(this);
 }
 
 TMenuItem* TMenuItem::Find(std::string_view ACaption) const {

@@ -32,6 +32,9 @@ class TMenuItem : public TComponent {
   bool Visible() const { return FVisible; }
   void SetVisible(bool v);
   bool IsLine() const { return FCaption == "-"; }
+  // Whether the item is one that shows a check (for assistive technologies:
+  // a check item even while unchecked).
+  bool Checkable = false;
   TNotifyEvent OnClick;
 
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -108,11 +111,13 @@ class TMenuBar {
   TRect PullDownRect() const { return FPullRect; }
   // Rectangle of top-level item Index in the form's bar, in buffer coordinates.
   TRect ItemRect(int Index) const;
+  // The shown top-level items, in the bar's order.
+  std::vector<TMenuItem*> TopItems() const;
+  // Closes the menus and runs the item's command, as choosing it does.
+  void Choose(TMenuItem* Item);
 
  private:
-  std::vector<TMenuItem*> TopItems() const;
   std::vector<TMenuItem*> OpenItems() const;
-  void Choose(TMenuItem* Item);
   void PaintPullDown();
   int PullItemAt(TPoint screen) const;
   int BarItemAt(TPoint screen) const;

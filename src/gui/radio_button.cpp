@@ -19,11 +19,13 @@ void TRadioButton::SetChecked(bool v) {
       if (r && r != this && r->FChecked) {
         r->FChecked = false;
         r->Invalidate();
+        NotifyAccessible(r, TAccEvent::StateChanged);
       }
     }
   }
   FChecked = v;
   Invalidate();
+  NotifyAccessible(this, TAccEvent::StateChanged);
   // A copy runs: the handler may replace OnClick, which would free it mid-call.
   if (TNotifyEvent handler = OnClick; v && handler) handler(this);
 }
@@ -105,4 +107,18 @@ void TRadioButton::PaintWindow(TCanvas& c) {
     TRect fr = Rect(tr.Left - line, (h - th) / 2 - line, tr.Left + calc.Width() + 2 * line, (h - th) / 2 + th + line);
     DrawFocusMark(c, fr, clWindowText);
   }
+}
+
+void TRadioButton::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TWinControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::RadioButton;
+  Info.States |= acc::Checkable | acc::Focusable;
+  if (FChecked) Info.States |= acc::Checked;
+  Info.Actions = {"click"};
+}
+
+bool TRadioButton::DoAccessibleAction(int Index, int) {
+  if (Index != 0) return false;
+  Click();
+  return true;
 }

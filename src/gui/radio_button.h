@@ -9,6 +9,8 @@ class TRadioButton : public TWinControl {
  public:
   explicit TRadioButton(TComponent* AOwner);
   std::string_view ClassName() const override { return "TRadioButton"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
+  bool DoAccessibleAction(int Index, int Part = 0) override;
 
   bool Checked() const { return FChecked; }
   void SetChecked(bool v);

@@ -19,7 +19,10 @@ TScrollingText::TScrollingText(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 185, 89);
   TabStop = true;
   SetColor(clWindow);
-  FLines.OnChange = [this](TObject*) { LinesChanged(); };
+  FLines.OnChange = [this](TObject*) {
+    LinesChanged();
+    NotifyAccessible(this, TAccEvent::TextChanged);
+  };
 }
 
 TScrollingText::~TScrollingText() { FLines.OnChange = nullptr; }
@@ -98,6 +101,7 @@ void TScrollingText::SetTopLine(int Value) {
   if (Value == FTopLine) return;
   FTopLine = Value;
   Invalidate();
+  NotifyAccessible(this, TAccEvent::ValueChanged, AccPartScrollBar);
 }
 
 void TScrollingText::ScrollBy(int Lines) { SetTopLine(TopLine() + Lines); }
@@ -151,4 +155,36 @@ void TScrollingText::WndProc(TMessage& Message) {
 void TScrollingText::KeyDown(int& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   if (FBar.KeyDown(Key)) Key = 0;
+}
+
+std::vector<int> TScrollingText::AccessibleParts() {
+  if (ScrollBarRect().IsEmpty()) return {};
+  return {AccPartScrollBar};
+}
+
+void TScrollingText::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TCustomControl::DescribeAccessible(Info, 0);
+  if (Part == AccPartScrollBar) {
+    Info.Role = TAccRole::ScrollBar;
+    Info.Name.clear();
+    Info.States &= ~acc::Focusable;
+    Info.States |= acc::Vertical;
+    Info.HasValue = true;
+    Info.Value = TopLine();
+    Info.Maximum = MaxTopLine();
+    if (const TRect bar = ScrollBarRect(); Showing() && !bar.IsEmpty()) {
+      const TPoint o = ClientToScreen({bar.Left, bar.Top});
+      Info.Extents = Bounds(o.X, o.Y, bar.Width(), bar.Height());
+    }
+    return;
+  }
+  Info.Role = TAccRole::Text;
+  Info.Name.clear();
+  Info.States |= acc::MultiLine | acc::Focusable;
+  if (ReadOnly) Info.States |= acc::ReadOnly;
+  Info.HasText = true;
+  for (int i = 0; i < FLines.Count(); ++i) {
+    if (i > 0) Info.Text += '\n';
+    Info.Text += FLines.Strings(i);
+  }
 }

@@ -17,6 +17,9 @@
 class TScrollingText : public TCustomControl, private TScrollBarHost {
  public:
   ~TScrollingText() override;
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
+  // The vertical scroll bar, while it shows.
+  std::vector<int> AccessibleParts() override;
 
   // The box's own list; a change lays the text out again and repaints.
   TStringList& Lines() { return FLines; }

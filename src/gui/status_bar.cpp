@@ -111,6 +111,7 @@ void TStatusBar::SetSimpleText(const std::string& v) {
   if (v == FSimpleText) return;
   FSimpleText = v;
   if (FSimplePanel) Invalidate();
+  NotifyAccessible(this, TAccEvent::NameChanged);
 }
 
 void TStatusBar::SetSizeGrip(bool v) {
@@ -186,4 +187,21 @@ void TStatusBar::MouseMove(TShiftState Shift, int X, int Y) {
 void TStatusBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) FSizing = false;
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TStatusBar::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TCustomControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::StatusBar;
+  Info.States &= ~acc::Focusable;
+  // What it says: the simple text, or its panels' texts one after another.
+  if (FSimplePanel) {
+    Info.Name = FSimpleText;
+  } else {
+    Info.Name.clear();
+    for (int i = 0; i < FPanels.Count(); ++i) {
+      if (FPanels[i]->Text().empty()) continue;
+      if (!Info.Name.empty()) Info.Name += " ";
+      Info.Name += FPanels[i]->Text();
+    }
+  }
 }

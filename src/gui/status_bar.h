@@ -61,6 +61,7 @@ class TStatusBar : public TCustomControl {
  public:
   explicit TStatusBar(TComponent* AOwner);
   std::string_view ClassName() const override { return "TStatusBar"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
 
   TStatusPanels& Panels() { return FPanels; }
   const TStatusPanels& Panels() const { return FPanels; }
@@ -88,7 +89,10 @@ class TStatusBar : public TCustomControl {
  private:
   friend class TStatusPanel;
   friend class TStatusPanels;
-  void PanelsChanged() { Invalidate(); }
+  void PanelsChanged() {
+    Invalidate();
+    NotifyAccessible(this, TAccEvent::NameChanged);
+  }
   int ContentRight() const;
 
   TStatusPanels FPanels{this};

@@ -283,3 +283,10 @@ void TGraphicControl::PaintControl(TCanvas& Canvas) {
   TLentCanvas lent(FCanvas, Canvas);
   Paint();
 }
+
+void TWinControl::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::Panel;
+  if (TabStop) Info.States |= acc::Focusable;
+  if (Focused()) Info.States |= acc::Focused;
+}

@@ -12,6 +12,7 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
   std::string_view ClassName() const override { return "TWinControl"; }
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
   bool IsWindowed() const override { return true; }
 
   // Children in z-order: the drawn ones first (bottom to top), then the windowed ones.

@@ -289,6 +289,47 @@ void TBoardHighlight::Click() {
   if (self) PinPopup();
 }
 
+void TBoardHighlight::ClickAsUser() {
+  TWeakRef<TBoardHighlight> ref(this);
+  Perform(CM_MOUSEENTER, 0, 0);
+  if (ref) Click();
+  if (ref) Perform(CM_MOUSELEAVE, 0, 0);
+}
+
+bool TBoardHighlight::GroupPinned() const {
+  for (auto& ref : LinkedOf(this)) {
+    const TBoardHighlight* h = ref.Get();
+    if (h && h->FPinned && h->FPopup && h->FPopup->Visible()) return true;
+  }
+  return FPinned && FPopup && FPopup->Visible();
+}
+
+void TBoardHighlight::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TGraphicControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::PushButton;
+  Info.Name = FPopupCaption;
+  Info.Description.clear();
+  if (FRadioPanel) {
+    const TStringList& lines = FRadioPanel->Lines();
+    for (int i = 0; i < lines.Count() && Info.Description.empty(); ++i) Info.Description = lines.Strings(i);
+  }
+  if (Info.Description.empty()) {
+    Info.Description = FHighlightType == htOptions ? "option" : FHighlightType == htCalibration ? "calibration" : "setting";
+  }
+  Info.States |= acc::Focusable | acc::Checkable;
+  if (GroupPinned()) Info.States |= acc::Checked;
+  if (auto* board = dynamic_cast<TBoardImage*>(Parent());
+      board && board->Focused() && board->KeyFocus() && IsLinkedTo(board->KeyFocus()))
+    Info.States |= acc::Focused;
+  Info.Actions = {"click"};
+}
+
+bool TBoardHighlight::DoAccessibleAction(int Index, int) {
+  if (Index != 0) return false;
+  ClickAsUser();
+  return true;
+}
+
 void TBoardHighlight::PinPopup() {
   if (FPopup) {
     FPinned = true;
@@ -539,6 +580,7 @@ void TBoardHighlight::RegisterMenuItem() {
   const std::string itemBase = FMenuItemName.empty() ? std::string("Item") : FMenuItemName;
   auto makeItem = [&]() {
     auto* item = new TMenuItem(owner);
+    item->Checkable = true;
     item->SetCaption(FTitle);
     item->SetName(FreeName(owner, itemBase));
     item->OnClick = [this](TObject* s) { MenuItemClick(s); };
@@ -572,6 +614,11 @@ void TBoardHighlight::RegisterMenuItem() {
 }
 
 void TBoardHighlight::SetMenuCheck(bool Value) {
+  // The check follows pinning, and so does the circles' checked state.
+  if (AccessibleListener) {
+    NotifyAccessible(this, TAccEvent::StateChanged);
+    for (auto& ref : LinkedOf(this)) NotifyAccessible(ref.Get(), TAccEvent::StateChanged);
+  }
   if (!FMainMenu) return;
   const std::string category = CategoryCaption(FHighlightType);
   TMenuItem* bar = FMainMenu->Items();

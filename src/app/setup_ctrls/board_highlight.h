@@ -74,6 +74,17 @@ class TBoardHighlight : public TGraphicControl {
   void WndProc(TMessage& Message) override;
   // Raises OnClick, then pins the popup.
   void Click() override;
+  // What a click does, as the keyboard and assistive technologies ask for it:
+  // the circle lights, its popup opens pinned and takes the focus, and the
+  // pointer, being elsewhere, leaves it.
+  void ClickAsUser();
+  // A push button named by its popup's caption, described by the first
+  // paragraph of its explanation (or its kind), checked while its group's
+  // popup is pinned, focused while it has the board's keyboard focus.
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
+  bool DoAccessibleAction(int Index, int Part = 0) override;
+  // Whether the group's popup is shown and pinned.
+  bool GroupPinned() const;
   void PinPopup();
   void PinAndFocus();
   void SetPopupActive(bool Active, bool Propagate = true);

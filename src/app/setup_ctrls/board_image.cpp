@@ -136,6 +136,7 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
   if (H) {
     H->FreeNotification(this);
     InvalidateStop(H);
+    if (Focused()) NotifyAccessible(H, TAccEvent::Focus);
   }
 }
 
@@ -204,12 +205,7 @@ void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
         break;
       }
       SetKeyFocus(at, true);
-      // What a click does: the circle lights, its popup opens pinned and
-      // takes the focus, and the pointer, being elsewhere, leaves it.
-      TWeakRef<TBoardHighlight> ref(at);
-      at->Perform(CM_MOUSEENTER, 0, 0);
-      if (ref) at->Click();
-      if (ref) at->Perform(CM_MOUSELEAVE, 0, 0);
+      at->ClickAsUser();
       break;
     }
     default:

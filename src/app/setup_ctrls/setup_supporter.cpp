@@ -69,6 +69,7 @@ void TSetupSupporter::BuildWindows() {
   header->Font().SetName("Tahoma");
   header->Font().SetStyle({fsBold});
   header->Font().SetColor(0);
+  header->AccessibleRole = TAccRole::Heading;
   header->SetParent(main);
   FHeaderLabel = header;
   header->FreeNotification(this);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/canvas.h"
+#include "gui/radio_button.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ void TThreeJumper::SetJumperState(TJumperState Value) {
   if (Value == jsOpen && !FAllowOpen) return;
   FJumperState = Value;
   Invalidate();
+  NotifyAccessible(this, TAccEvent::NameChanged);
 }
 
 void TThreeJumper::SetBaseColor(TColor Value) {
@@ -222,4 +224,28 @@ void TThreeJumper::Paint() {
   if (TCanvas* target = Canvas(); target != nullptr && cw > 0 && ch > 0)
     target->CopyRect(Rect(0, 0, cw, ch), FOrientedBitmap->Canvas(), Rect(0, 0, cw, ch));
   FPaintedOnce = true;
+}
+
+void TThreeJumper::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TGraphicControl::DescribeAccessible(Info, Part);
+  Info.Role = TAccRole::PushButton;
+  Info.Actions = {"click"};
+  Info.Name.clear();
+  if (TWinControl* p = Parent()) {
+    for (int i = 0; i < p->ControlCount(); ++i) {
+      auto* r = dynamic_cast<TRadioButton*>(p->Controls(i));
+      if (r && r->Checked()) Info.Name = Accessible::StripAccelerator(r->Caption());
+    }
+  }
+  // Without a checked option, the position itself.
+  if (Info.Name.empty()) {
+    Info.Name = FJumperState == jsOpen ? "Jumper open" : FJumperState == jsLeft ? "Jumper left" : "Jumper right";
+  }
+  Info.Description = "Jumper";
+}
+
+bool TThreeJumper::DoAccessibleAction(int Index, int) {
+  if (Index != 0) return false;
+  Click();
+  return true;
 }

@@ -64,6 +64,10 @@ class TThreeJumper : public TGraphicControl {
   explicit TThreeJumper(TComponent* AOwner);
   ~TThreeJumper() override;
   std::string_view ClassName() const override { return "TThreeJumper"; }
+  // A push button whose name says where the shunt sits, in the words of the
+  // option buttons beside it (the checked one's caption); its action clicks.
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
+  bool DoAccessibleAction(int Index, int Part = 0) override;
 
   // Properties, in their stored order.
   TJumperState JumperState() const { return FJumperState; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/accessibility/loader.h"
 #include "gui/form.h"
 #include "gui/menu.h"
 #include "gui/message_box.h"
@@ -102,6 +103,12 @@ void TApplication::PaintAll() {
 }
 
 bool TApplication::Idle() {
+  // The first rest comes after the first frame: the accessibility adaptor
+  // starts then, when the desktop has a bus for it, and never delays the window.
+  if (!FAccessibilityTried) {
+    FAccessibilityTried = true;
+    StartAccessibility(*FPlatform);
+  }
   DoMouseIdle();
   bool done = true;
   if (OnIdle) {

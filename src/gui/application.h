@@ -129,6 +129,7 @@ class TApplication : public TComponent {
   };
   bool ProcessOne();
   bool AnyDirty() const;
+  bool FAccessibilityTried = false;
   bool DispatchPlatformEvent(const platform::Event& e);
   bool FireDueTimer();
   std::optional<std::uint64_t> NextDue() const;

@@ -4,10 +4,13 @@
 // windows on X11) and headless (a deterministic desktop in memory for tests).
 // Nothing above src/gui/platform sees which one is in use.
 
+#include <poll.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui/types.h"
 
@@ -121,6 +124,19 @@ class NativeWindow {
   }
 };
 
+// Work the loop waits on besides the windows (the accessibility bus, say):
+// its descriptors and its next deadline join the loop's one wait, so that an
+// idle program still sleeps until something happens.
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  // Before the wait: adds descriptors to watch, and may shorten the timeout
+  // (milliseconds; -1 waits without one).
+  virtual void Prepare(std::vector<pollfd>& Fds, int& TimeoutMs) = 0;
+  // After it, with what the wait found in the same descriptors.
+  virtual void Dispatch(const std::vector<pollfd>& Fds) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -144,6 +160,13 @@ class Platform {
   virtual void ReleaseTimer() {}
   // The desktop's attention sound (message boxes).
   virtual void Beep() {}
+  // Joins Source's descriptors to the loop's wait (null: none). Back-ends
+  // without a wait of their own ignore it.
+  virtual void SetWaitSource(WaitSource* Source) { (void)Source; }
+  // Whether the desktop may have an accessibility bus: one is named in the
+  // environment or announced on the screen, or a session bus could know of
+  // one. Cheap; the adaptor asks the buses themselves.
+  virtual bool MayHaveAccessibilityBus() { return false; }
 };
 
 // The back-end for real windows; defined in platform/sdl.

@@ -397,8 +397,11 @@ class SdlPlatform final : public Platform {
     if (sdlFd_ >= 0) {
       SDL_PumpEvents();
       if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-      pollfd pfd{sdlFd_, POLLIN, 0};
-      poll(&pfd, 1, timeout);  // an interrupted wait is a spurious wake-up: fine
+      waitFds_.assign(1, pollfd{sdlFd_, POLLIN, 0});
+      if (waitSource_) waitSource_->Prepare(waitFds_, timeout);
+      // An interrupted wait is a spurious wake-up: fine.
+      poll(waitFds_.data(), static_cast<nfds_t>(waitFds_.size()), timeout);
+      if (waitSource_) waitSource_->Dispatch(waitFds_);
       return;
     }
     SDL_Event e;
@@ -433,6 +436,18 @@ class SdlPlatform final : public Platform {
     SDL_Rect r{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
     return Bounds(r.x, r.y, r.w, r.h);
+  }
+
+  void SetWaitSource(WaitSource* Source) override { waitSource_ = Source; }
+  bool MayHaveAccessibilityBus() override {
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v && *v;
+    };
+    if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::string_view(off) == "1") return false;
+    if (set("AT_SPI_BUS_ADDRESS")) return true;
+    if (desktop_ && desktop_->HasAccessibilityBus()) return true;
+    return set("DBUS_SESSION_BUS_ADDRESS");
   }
 
   int PixelsPerInch() override {
@@ -614,6 +629,8 @@ class SdlPlatform final : public Platform {
   std::deque<SDL_Event> pending_;
   std::deque<Event> ready_;  // our own events, ahead of SDL's
   int sdlFd_ = -1;  // SDL's X connection, once a window exists
+  WaitSource* waitSource_ = nullptr;
+  std::vector<pollfd> waitFds_;
   Uint16 lastKeyMods_ = 0;
   std::optional<int> ppi_;
   std::array<std::optional<FrameExtents>, 4> seen_;

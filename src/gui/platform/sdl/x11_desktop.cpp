@@ -300,4 +300,18 @@ int X11Desktop::XftDpi() {
   return 0;
 }
 
+bool X11Desktop::HasAccessibilityBus() {
+  Display* d = Dpy(display_);
+  const Atom prop = XInternAtom(d, "AT_SPI_BUS", True);
+  if (prop == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int rc = XGetWindowProperty(d, DefaultRootWindow(d), prop, 0, 0, False, AnyPropertyType, &type, &format, &n,
+                                    &after, &data);
+  if (data) XFree(data);
+  return rc == Success && type != None;
+}
+
 }  // namespace platform::sdl

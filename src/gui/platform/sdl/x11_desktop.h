@@ -77,6 +77,10 @@ class X11Desktop {
   // The Xft.dpi resource of the server's resource database; 0 when unset.
   int XftDpi();
 
+  // Whether the root window carries AT_SPI_BUS, the accessibility bus's
+  // address as its launcher announces it (one round trip).
+  bool HasAccessibilityBus();
+
  private:
   explicit X11Desktop(void* display) : display_(display) {}
   void* display_;  // Display*

@@ -1,0 +1,80 @@
+#include "gui/accessibility/loader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gui/accessibility/adaptor.h"
+#include "gui/application.h"
+#include "gui/platform/dynamic_library.h"
+#include "gui/platform/platform.h"
+
+namespace {
+
+class THost final : public TAccessibleHost {
+ public:
+  explicit THost(platform::Platform& P) : FPlatform(P) {}
+  std::vector<TAccNode> Children(const TAccNode& Node) override { return Accessible::Children(Node); }
+  TAccNode Parent(const TAccNode& Node) override { return Accessible::Parent(Node); }
+  TAccessibleInfo Describe(const TAccNode& Node) override { return Accessible::Describe(Node); }
+  bool DoAction(const TAccNode& Node, int Index) override { return Accessible::DoAction(Node, Index); }
+  std::string ToolkitName() override { return Application ? Application->Title : "Settings"; }
+  std::string ToolkitVersion() override {
+#ifdef SETTINGS_VERSION
+    return SETTINGS_VERSION;
+#else
+    return "1";
+#endif
+  }
+  void Listen(TAccessibleListener* Listener) override { AccessibleListener = Listener; }
+  void SetWaitSource(platform::WaitSource* Source) override { FPlatform.SetWaitSource(Source); }
+  void Report(const std::string& Line) override {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Line.c_str());
+  }
+
+ private:
+  platform::Platform& FPlatform;
+};
+
+// Beside the program first (the build tree), then where it is installed.
+std::vector<std::string> ModulePlaces() {
+  std::vector<std::string> places;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    places.push_back(dir + kAccessibilityModuleName);
+  }
+#ifdef SETTINGS_ACCESSIBILITY_MODULE
+  places.emplace_back(SETTINGS_ACCESSIBILITY_MODULE);
+#endif
+  return places;
+}
+
+}  // namespace
+
+bool StartAccessibility(platform::Platform& Platform) {
+  if (!Platform.MayHaveAccessibilityBus()) return false;
+  static THost host(Platform);
+  for (const std::string& place : ModulePlaces()) {
+    if (access(place.c_str(), R_OK) != 0) continue;
+    platform::DynamicLibrary module = platform::LoadDynamicLibrary(place);
+    if (!module) {
+      host.Report("accessibility is off: " + platform::DynamicLibraryError());
+      return false;
+    }
+    auto start = reinterpret_cast<TAccessibilityStart>(platform::FindEntryPoint(module, kAccessibilityStartSymbol));
+    if (!start) {
+      host.Report("accessibility is off: " + place + " has no entry point");
+      return false;
+    }
+    // The module stays loaded either way: the libraries it brought may keep
+    // state that cannot be taken down.
+    return start(&host);
+  }
+  return false;
+}

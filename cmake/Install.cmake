@@ -30,17 +30,23 @@ endforeach()
 add_custom_target(settings_data ALL DEPENDS ${_compressed})
 
 install(PROGRAMS $<TARGET_FILE:settings> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${SETTINGS_COMMAND})
+# The accessibility adaptor, loaded only on a desktop with an accessibility bus.
+install(TARGETS settings_accessibility LIBRARY DESTINATION ${SETTINGS_PRIVATE_LIBDIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A renamed program is not a target's install, which is all that `--strip`
-# (and the package's stripping) reaches: strip it here when asked to.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${SETTINGS_COMMAND}\"
-                    RESULT_VARIABLE _strip)
-    if(NOT _strip EQUAL 0)
-      message(FATAL_ERROR \"cannot strip ${SETTINGS_COMMAND}\")
-    endif()
-  endif()")
+# (and the package's stripping) reaches, and a target's strip leaves the
+# compiler's notes: strip both here when asked to.
+foreach(_bin ${CMAKE_INSTALL_BINDIR}/${SETTINGS_COMMAND} ${SETTINGS_PRIVATE_LIBDIR}/settings-accessibility.so)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_bin}\"
+                      RESULT_VARIABLE _strip)
+      if(NOT _strip EQUAL 0)
+        message(FATAL_ERROR \"cannot strip ${_bin}\")
+      endif()
+    endif()")
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${_data}/${SETTINGS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 foreach(_size 16 24 32 48 64 128 256)

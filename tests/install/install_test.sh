@@ -18,7 +18,10 @@ PREFIX=$(realpath -m "$PREFIX")
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../e2e/lib.sh
 . "$HERE/../e2e/lib.sh"
-e2e_trap_cleanup
+# Scratch files of our own (the display's folder comes later).
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/install-test.XXXXXX") || exit 1
+trap 'e2e_cleanup; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
 
 ID=com.quorvex.RX5520Settings
 CMD=rx5520-settings
@@ -34,6 +37,9 @@ EXPECTED=(
   "share/lintian/overrides/$CMD"
 )
 for s in $SIZES; do EXPECTED+=("share/icons/hicolor/${s}x${s}/apps/$ID.png"); done
+# The accessibility adaptor in the program's own folder under the library
+# directory (its multiarch part as GNUInstallDirs chose it).
+A11Y_RE="^lib(/[^/]+)?/$CMD/settings-accessibility\.so\$"
 
 rm -rf "$PREFIX"
 if ! cmake --install "$BUILD" --prefix "$PREFIX" >"$PREFIX.log" 2>&1; then
@@ -45,6 +51,8 @@ fi
 
 # Exactly the expected files, the program executable and the rest not.
 got=$(cd "$PREFIX" && find . -type f | sed 's|^\./||' | sort)
+a11y=$(grep -E "$A11Y_RE" <<<"$got")
+[ -n "$a11y" ] && EXPECTED+=("$a11y")
 want=$(printf '%s\n' "${EXPECTED[@]}" | sort)
 if [ "$got" = "$want" ]; then e2e_check PASS "the installed files"; else
   diff <(echo "$want") <(echo "$got")
@@ -83,15 +91,15 @@ for s in $SIZES; do
   size=$(identify -format '%wx%h' "$PREFIX/share/icons/hicolor/${s}x${s}/apps/$ID.png" 2>&1)
   [ "$size" = "${s}x${s}" ] || { echo "icon ${s}x${s} is $size"; bad_icon=1; }
 done
-rsvg-convert -w 64 -h 64 "$PREFIX/share/icons/hicolor/scalable/apps/$ID.svg" -o "$E2E_TMP/svg.png" 2>&1 &&
-  [ "$(identify -format '%wx%h' "$E2E_TMP/svg.png")" = "64x64" ] || { echo "the SVG does not render"; bad_icon=1; }
+rsvg-convert -w 64 -h 64 "$PREFIX/share/icons/hicolor/scalable/apps/$ID.svg" -o "$WORK/svg.png" 2>&1 &&
+  [ "$(identify -format '%wx%h' "$WORK/svg.png")" = "64x64" ] || { echo "the SVG does not render"; bad_icon=1; }
 [ -z "${bad_icon:-}" ] && e2e_check PASS "the icons' sizes" || e2e_check FAIL "the icons' sizes"
 
 # DESTDIR stages the same tree under another root.
-STAGE=$E2E_TMP/stage
+STAGE=$WORK/stage
 DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr >/dev/null 2>&1
 staged=$(cd "$STAGE/usr" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)
-[ "$staged" = "$want" ] && e2e_check PASS "DESTDIR stages the same files" || e2e_check FAIL "DESTDIR stages the same files"
+[ "$staged" = "$want" ] && e2e_check PASS "DESTDIR stages the same files" || { diff <(echo "$want") <(echo "$staged"); e2e_check FAIL "DESTDIR stages the same files"; }
 # The last install is the one in PREFIX, so that the build's manifest names it.
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null 2>&1
 

@@ -58,6 +58,7 @@ files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)
 want=$(printf '%s\n' ./usr/bin/$CMD ./usr/share/applications/$ID.desktop ./usr/share/metainfo/$ID.metainfo.xml \
   ./usr/share/man/man1/$CMD.1.gz ./usr/share/doc/$CMD/copyright ./usr/share/doc/$CMD/changelog.Debian.gz ./usr/share/lintian/overrides/$CMD \
   ./usr/share/icons/hicolor/scalable/apps/$ID.svg \
+  "$(grep -E "^\./usr/lib(/[^/]+)?/$CMD/settings-accessibility\.so\$" <<<"$(awk '{print $6}' <<<"$listing")")" \
   $(for s in 16 24 32 48 64 128 256; do echo ./usr/share/icons/hicolor/${s}x${s}/apps/$ID.png; done) | sort)
 [ "$files" = "$want" ] && e2e_check PASS "the package's files" || {
   diff <(echo "$want") <(echo "$files")

@@ -688,11 +688,22 @@ void Probe(std::shared_ptr<TProbe> Out) {
   if (address.empty()) address = AddressFromScreen();
   GError* error = nullptr;
   if (address.empty()) {
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    // A connection of our own, closed after the question: the shared one
+    // would end the program should the session bus ever go.
+    gchar* sessionAddress = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* session =
+        sessionAddress ? g_dbus_connection_new_for_address_sync(
+                             sessionAddress,
+                             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                             nullptr, nullptr, &error)
+                       : nullptr;
+    g_free(sessionAddress);
     if (!session) {
       g_clear_error(&error);
       return;  // no session bus: no accessibility bus either, nothing to say
     }
+    g_dbus_connection_set_exit_on_close(session, FALSE);
     GVariant* r = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
                                               nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                               kTimeoutMs, nullptr, &error);
@@ -702,6 +713,7 @@ void Probe(std::shared_ptr<TProbe> Out) {
                           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
       if (!absent) Out->Error = std::string("the session bus does not say where it is (") + error->message + ")";
       g_clear_error(&error);
+      g_dbus_connection_close_sync(session, nullptr, nullptr);
       g_object_unref(session);
       return;
     }
@@ -709,6 +721,7 @@ void Probe(std::shared_ptr<TProbe> Out) {
     g_variant_get(r, "(&s)", &a);
     address = a ? a : "";
     g_variant_unref(r);
+    g_dbus_connection_close_sync(session, nullptr, nullptr);
     g_object_unref(session);
     if (address.empty()) return;
   }
@@ -716,6 +729,7 @@ void Probe(std::shared_ptr<TProbe> Out) {
       address.c_str(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error);
+  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
   if (!bus) {
     Out->Error = std::string("the accessibility bus does not answer (") + error->message + ")";
     g_clear_error(&error);

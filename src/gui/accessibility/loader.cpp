@@ -39,18 +39,18 @@ class THost final : public TAccessibleHost {
   platform::Platform& FPlatform;
 };
 
-// Beside the program first (the build tree), then where it is installed.
+// Beside the program first (the build tree), then where it is installed,
+// relative to the program so that any prefix works.
 std::vector<std::string> ModulePlaces() {
   std::vector<std::string> places;
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir.erase(dir.find_last_of('/') + 1);
-    places.push_back(dir + kAccessibilityModuleName);
-  }
-#ifdef SETTINGS_ACCESSIBILITY_MODULE
-  places.emplace_back(SETTINGS_ACCESSIBILITY_MODULE);
+  if (n <= 0) return places;
+  std::string dir(self, static_cast<std::size_t>(n));
+  dir.erase(dir.find_last_of('/') + 1);
+  places.push_back(dir + kAccessibilityModuleName);
+#ifdef SETTINGS_ACCESSIBILITY_MODULE_DIR
+  places.push_back(dir + SETTINGS_ACCESSIBILITY_MODULE_DIR + "/" + kAccessibilityModuleName);
 #endif
   return places;
 }

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End-to-end test of what a screen reader gets: the real program under Xvfb
+# and openbox with a private session bus (dbus-launch) and the accessibility
+# bus (at-spi2-core's launcher), read through AT-SPI with python3-pyatspi
+# (accessibility_probe.py). Then the idle program with the bridge loaded, a
+# bus that goes away, a bus that never answers, and no bus at all.
+# Usage: accessibility_test.sh PATH_TO_SETTINGS   (any working directory)
+
+set -u
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib.sh
+. "$HERE/lib.sh"
+
+PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
+unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS
+LAUNCHER=/usr/libexec/at-spi-bus-launcher
+PYTHON=/usr/bin/python3  # Debian's, where python3-pyatspi is
+
+BUS_PIDS=()
+stop_buses() {
+  local p
+  for p in "${BUS_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${BUS_PIDS[@]}"; do wait "$p" 2>/dev/null; done
+  BUS_PIDS=()
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  DBUS_SESSION_BUS_PID=""
+}
+cleanup() {
+  e2e_cleanup
+  stop_buses
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The process's voluntary and involuntary context switches, all threads.
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {n += $2} END {print n + 0}'
+}
+# Lines of the log that say accessibility is off.
+off_lines() { grep -c 'accessibility is off' "$1" 2>/dev/null; }
+module_loaded() { grep -q 'settings-accessibility.so' /proc/"$1"/maps 2>/dev/null; }
+
+e2e_start_display 1280x800x24 || exit 1
+WORK=$E2E_TMP
+xdotool mousemove 5 795
+
+# --- A desktop with both buses ------------------------------------------------
+eval "$(dbus-launch --sh-syntax)"
+export DBUS_SESSION_BUS_ADDRESS
+"$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
+BUS_PIDS+=($!)
+for ((i = 0; i < 50; i++)); do
+  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+  sleep 0.1
+done
+
+e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.log"
+WIN=$E2E_WIN
+if module_loaded "$E2E_PROG_PID"; then
+  e2e_check PASS "with an accessibility bus the adaptor is loaded"
+else
+  for ((i = 0; i < 30; i++)); do module_loaded "$E2E_PROG_PID" && break; sleep 0.1; done
+  module_loaded "$E2E_PROG_PID" && e2e_check PASS "with an accessibility bus the adaptor is loaded" ||
+    e2e_check FAIL "with an accessibility bus the adaptor is loaded"
+fi
+
+timeout 120 "$PYTHON" "$HERE/accessibility_probe.py" >"$WORK/probe.log" 2>&1
+probe=$?
+cat "$WORK/probe.log"
+E2E_PASSED=$((E2E_PASSED + $(grep -c '^PASS' "$WORK/probe.log")))
+E2E_FAILED=$((E2E_FAILED + $(grep -c '^FAIL' "$WORK/probe.log")))
+[ "$probe" -eq 0 ] || e2e_check FAIL "the probe ran to its end" "exit code $probe; $(tail -3 "$WORK/probe.log")"
+
+# Idle with the bridge loaded: nobody is woken while nothing happens.
+sleep 1
+before=$(switches "$E2E_PROG_PID")
+sleep 2
+after=$(switches "$E2E_PROG_PID")
+if [ "$((after - before))" -eq 0 ]; then
+  e2e_check PASS "the idle program wakes nobody with the bridge loaded"
+else
+  e2e_check FAIL "the idle program wakes nobody with the bridge loaded" "$((after - before)) wake-ups in 2 s"
+fi
+
+# The accessibility bus goes away: one line, and the program goes on.
+stop_buses
+for ((i = 0; i < 50; i++)); do
+  [ "$(off_lines "$WORK/run.log")" -ge 1 ] && break
+  sleep 0.1
+done
+if [ "$(off_lines "$WORK/run.log")" -eq 1 ] && kill -0 "$E2E_PROG_PID" 2>/dev/null; then
+  e2e_check PASS "a bus that goes away switches accessibility off with one line" "$(grep 'accessibility is off' "$WORK/run.log")"
+else
+  e2e_check FAIL "a bus that goes away switches accessibility off with one line" "$(cat "$WORK/run.log")"
+fi
+e2e_file_exit "$WIN"
+unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
+
+# --- A bus that takes the connection and never answers -------------------------
+SILENT="$WORK/silent.sock"
+"$PYTHON" -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+held = []
+while True:
+    c, _ = s.accept()
+    held.append(c)  # accepted, never answered
+' "$SILENT" &
+BUS_PIDS+=($!)
+for ((i = 0; i < 50; i++)); do [ -S "$SILENT" ] && break; sleep 0.1; done
+start=$SECONDS
+AT_SPI_BUS_ADDRESS="unix:path=$SILENT" e2e_start_program "$PROGRAM" "$WORK/silent.log" ||
+  e2e_abort_unmapped "$WORK/silent.log"
+mapped=$((SECONDS - start))
+WIN=$E2E_WIN
+for ((i = 0; i < 100; i++)); do
+  [ "$(off_lines "$WORK/silent.log")" -ge 1 ] && break
+  sleep 0.1
+done
+if [ "$mapped" -le 3 ] && [ "$(off_lines "$WORK/silent.log")" -eq 1 ]; then
+  e2e_check PASS "a bus that never answers costs the window nothing and gives one line" \
+    "$(grep 'accessibility is off' "$WORK/silent.log")"
+else
+  e2e_check FAIL "a bus that never answers costs the window nothing and gives one line" \
+    "mapped after ${mapped} s; $(cat "$WORK/silent.log")"
+fi
+# Still alive and answering the keyboard.
+xdotool mousemove 5 795
+e2e_file_exit "$WIN"
+stop_buses
+
+# --- No bus at all: nothing is loaded, nothing is said --------------------------
+xprop -root -remove AT_SPI_BUS 2>/dev/null
+e2e_start_program "$PROGRAM" "$WORK/none.log" || e2e_abort_unmapped "$WORK/none.log"
+WIN=$E2E_WIN
+sleep 1
+if ! module_loaded "$E2E_PROG_PID" && [ ! -s "$WORK/none.log" ]; then
+  e2e_check PASS "without a bus the adaptor is not loaded and nothing is said"
+else
+  e2e_check FAIL "without a bus the adaptor is not loaded and nothing is said" "$(cat "$WORK/none.log")"
+fi
+e2e_file_exit "$WIN"
+
+e2e_summary

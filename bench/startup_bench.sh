@@ -13,22 +13,28 @@
 # three round medians. The script fails when a goal is missed by more than
 # that noise, or when an idle program wakes or keeps a second thread.
 #
-# Usage: startup_bench.sh [-n RUNS] BUILD_DIR     (RUNS per round, default 9)
+# Usage: startup_bench.sh [-n RUNS] [-a] BUILD_DIR     (RUNS per round, default 9)
 #   BUILD_DIR holds settings, bench/bare_window and bench/first_frame.
+#   -a runs both programs on a desktop with an accessibility bus (a private
+#   session bus and at-spi2-core's launcher), so that the program loads its
+#   accessibility adaptor; without it no bus is in reach, whatever the
+#   caller's session has.
 
 set -u
 
 RUNS=9
 ROUNDS=3
-while getopts "n:" opt; do
+A11Y=0
+while getopts "n:a" opt; do
   case $opt in
     n) RUNS=$OPTARG ;;
-    *) echo "usage: $0 [-n RUNS] BUILD_DIR" >&2; exit 2 ;;
+    a) A11Y=1 ;;
+    *) echo "usage: $0 [-n RUNS] [-a] BUILD_DIR" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 1 ]; then
-  echo "usage: $0 [-n RUNS] BUILD_DIR" >&2
+  echo "usage: $0 [-n RUNS] [-a] BUILD_DIR" >&2
   exit 2
 fi
 BUILD=$(realpath "$1")
@@ -48,7 +54,19 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_trap_cleanup
 SCREEN=1280x800
 e2e_start_display ${SCREEN}x24 || exit 1
-unset SDL_VIDEODRIVER
+unset SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+if [ "$A11Y" = 1 ]; then
+  eval "$(dbus-launch --sh-syntax)"
+  export DBUS_SESSION_BUS_ADDRESS
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  LAUNCHER_PID=$!
+  trap 'kill "$LAUNCHER_PID" "$DBUS_SESSION_BUS_PID" 2>/dev/null; e2e_cleanup' EXIT
+  for ((i = 0; i < 50; i++)); do
+    xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+    sleep 0.1
+  done
+  echo "With an accessibility bus: the program loads its adaptor." >&2
+fi
 HELP_TITLE="Instructions for Settings utility"
 POPUP_TITLE="USB Connector"
 

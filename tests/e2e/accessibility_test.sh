@@ -84,6 +84,13 @@ else
   e2e_check FAIL "the idle program wakes nobody with the bridge loaded" "$((after - before)) wake-ups in 2 s"
 fi
 
+threads=$(ls /proc/"$E2E_PROG_PID"/task 2>/dev/null | wc -l)
+if [ "$threads" -eq 1 ]; then
+  e2e_check PASS "one thread with the bridge loaded"
+else
+  e2e_check FAIL "one thread with the bridge loaded" "$threads threads"
+fi
+
 # The accessibility bus goes away: one line, and the program goes on.
 stop_buses
 for ((i = 0; i < 50; i++)); do

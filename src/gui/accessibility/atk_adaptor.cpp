@@ -18,7 +18,6 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -680,72 +679,77 @@ std::string AddressFromScreen() {
   return address;
 }
 
+// A private connection, closed after its questions, that never ends the
+// program when its bus goes (libdbus keeps no thread of its own behind it).
+DBusConnection* Connect(const char* Address, DBusBusType Type, DBusError* Error) {
+  DBusConnection* c = Address ? dbus_connection_open_private(Address, Error) : dbus_bus_get_private(Type, Error);
+  if (!c) return nullptr;
+  dbus_connection_set_exit_on_disconnect(c, FALSE);
+  if (Address && !dbus_bus_register(c, Error)) {
+    dbus_connection_close(c);
+    dbus_connection_unref(c);
+    return nullptr;
+  }
+  return c;
+}
+
+void Disconnect(DBusConnection* c) {
+  dbus_connection_close(c);
+  dbus_connection_unref(c);
+}
+
 // Runs aside: every step may wait on a bus that never answers.
 void Probe(std::shared_ptr<TProbe> Out) {
   constexpr int kTimeoutMs = 1500;
   std::string address;
   if (const char* a = std::getenv("AT_SPI_BUS_ADDRESS"); a && *a) address = a;
   if (address.empty()) address = AddressFromScreen();
-  GError* error = nullptr;
+  DBusError error;
+  dbus_error_init(&error);
   if (address.empty()) {
-    // A connection of our own, closed after the question: the shared one
-    // would end the program should the session bus ever go.
-    gchar* sessionAddress = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GDBusConnection* session =
-        sessionAddress ? g_dbus_connection_new_for_address_sync(
-                             sessionAddress,
-                             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                             nullptr, nullptr, &error)
-                       : nullptr;
-    g_free(sessionAddress);
+    DBusConnection* session = Connect(nullptr, DBUS_BUS_SESSION, &error);
     if (!session) {
-      g_clear_error(&error);
+      dbus_error_free(&error);
       return;  // no session bus: no accessibility bus either, nothing to say
     }
-    g_dbus_connection_set_exit_on_close(session, FALSE);
-    GVariant* r = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                              nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                              kTimeoutMs, nullptr, &error);
-    if (!r) {
+    DBusMessage* ask = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    dbus_message_set_auto_start(ask, FALSE);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(session, ask, kTimeoutMs, &error);
+    dbus_message_unref(ask);
+    if (!reply) {
       // No launcher on the session bus is the usual desktop without one.
-      const bool absent = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                          g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-      if (!absent) Out->Error = std::string("the session bus does not say where it is (") + error->message + ")";
-      g_clear_error(&error);
-      g_dbus_connection_close_sync(session, nullptr, nullptr);
-      g_object_unref(session);
+      const bool absent = dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN) ||
+                          dbus_error_has_name(&error, DBUS_ERROR_NAME_HAS_NO_OWNER);
+      if (!absent) Out->Error = std::string("the session bus does not say where it is (") + error.message + ")";
+      dbus_error_free(&error);
+      Disconnect(session);
       return;
     }
-    const gchar* a = nullptr;
-    g_variant_get(r, "(&s)", &a);
-    address = a ? a : "";
-    g_variant_unref(r);
-    g_dbus_connection_close_sync(session, nullptr, nullptr);
-    g_object_unref(session);
+    const char* a = nullptr;
+    if (dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &a, DBUS_TYPE_INVALID) && a) address = a;
+    dbus_error_free(&error);
+    dbus_message_unref(reply);
+    Disconnect(session);
     if (address.empty()) return;
   }
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
+  DBusConnection* bus = Connect(address.c_str(), DBUS_BUS_SESSION, &error);
   if (!bus) {
-    Out->Error = std::string("the accessibility bus does not answer (") + error->message + ")";
-    g_clear_error(&error);
+    Out->Error = std::string("the accessibility bus does not answer (") +
+                 (dbus_error_is_set(&error) ? error.message : "no connection") + ")";
+    dbus_error_free(&error);
     return;
   }
-  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr, &error);
-  if (!r) {
-    Out->Error = std::string("the accessibility bus does not answer (") + error->message + ")";
-    g_clear_error(&error);
+  DBusMessage* ask = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetId");
+  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, ask, kTimeoutMs, &error);
+  dbus_message_unref(ask);
+  if (!reply) {
+    Out->Error = std::string("the accessibility bus does not answer (") + error.message + ")";
+    dbus_error_free(&error);
   } else {
-    g_variant_unref(r);
+    dbus_message_unref(reply);
     Out->Address = address;
   }
-  g_dbus_connection_close_sync(bus, nullptr, nullptr);
-  g_object_unref(bus);
+  Disconnect(bus);
 }
 
 DBusHandlerResult WatchBus(DBusConnection*, DBusMessage* m, void*) {

@@ -669,7 +669,7 @@ void TCustomForm::DescribeAccessible(TAccessibleInfo& Info, int Part) {
                                                                  : TAccRole::Window;
   Info.States &= ~acc::Focusable;
   if (Showing()) Info.Extents = BoundsRect();
-  if (FActive) Info.States |= acc::Active | acc::Focused;
+  if (FActive) Info.States |= acc::Active;
   if (FInModal) Info.States |= acc::Modal;
   if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) Info.States |= acc::Resizable;
 }

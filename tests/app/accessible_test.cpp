@@ -107,6 +107,21 @@ TEST_F(AccessibleCardTest, TheJumperDrawingIsNamedByItsCheckedOptionAndItsAction
   EXPECT_EQ(Info(jumper).Name, Accessible::StripAccelerator(MainForm->PullUpRadio->Caption()));
 }
 
+TEST_F(AccessibleCardTest, InItsPopupTheOptionPanelIsNamedAndHoldsTheFocusForTheDrawing) {
+  Start();
+  ClickOn(MainForm->PullHighlight);
+  ASSERT_NE(MainForm->PullHighlight->Popup(), nullptr);
+  const TAccessibleInfo panel = Info(MainForm->PullPanel);
+  EXPECT_EQ(panel.Name, "Pull-Up Configuration");
+  EXPECT_EQ(panel.Description.rfind("Each port's digital bits", 0), 0u);
+  // The popup gives the panel the focus: a screen reader hears the drawing.
+  ASSERT_TRUE(MainForm->PullPanel->Focused());
+  EXPECT_TRUE(Info(MainForm->PullJumper).States & acc::Focused);
+  EXPECT_TRUE(Info(MainForm->PullJumper).States & acc::Focusable);
+  // On the main window, hidden, a panel has no popup's name.
+  EXPECT_EQ(Info(MainForm->VCCPanel).Name, "");
+}
+
 TEST_F(AccessibleCardTest, NamesChangeAreToldWhenTheJumperTurns) {
   Start();
   struct TRecorder : TAccessibleListener {

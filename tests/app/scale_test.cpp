@@ -41,8 +41,11 @@ TEST_P(ScaleTest, TheFactorIsTheLayoutsOwnAndExactlyOneAt96) {
   StartAt(GetParam());
   // The layout's rule scales the photograph and its circles by the same ratio.
   EXPECT_EQ(N, TFont::TextHeightOf(MainForm->Font()));
-  if (GetParam() == 96) EXPECT_EQ(N, 13);
-  if (GetParam() > 96) EXPECT_GT(N, 13);
+  if (GetParam() == 96) {
+    EXPECT_EQ(N, 13);
+  } else {
+    EXPECT_GT(N, 13);
+  }
   EXPECT_EQ(MainForm->Font().Height(), MulDiv(-11, GetParam(), 96));
   EXPECT_EQ(MainForm->BoardImage1->Width(), S(742) - S(142));
   EXPECT_EQ(MainForm->USBHighlight->BoundsRect(), LayoutScaled(Bounds(0, 176, 105, 89)));

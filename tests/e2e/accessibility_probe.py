@@ -2,13 +2,17 @@
 prints one "PASS: ..." or "FAIL: ..." line per check.
 
 Run with Debian's own python3 (/usr/bin/python3), where python3-pyatspi lives.
-Usage: accessibility_probe.py [--phase all|idle-setup]
+Usage: accessibility_probe.py             the tree, the actions, the text
+       accessibility_probe.py --events WIN the events of the keyboard on the
+                                           board, WIN the main window's X id
 """
 
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 FAILED = 0
 
@@ -146,6 +150,59 @@ def main():
                 check(again, "the drawing's own action cycles it", jumper[0].name)
 
 
+def events(win):
+    """Tab onto the first circle and Enter: a screen reader hears the focus
+    move, the popup appear and the circle turn checked, as they happen."""
+    app = wait_for(find_app, 15)
+    check(app is not None, "the program is on the bus")
+    if app is None:
+        return
+    heard = []
+
+    def note(e):
+        try:
+            heard.append((e.type, e.source.name, e.detail1, e.source.getRoleName()))
+        except Exception:  # a source already gone
+            pass
+
+    kinds = ("object:state-changed:focused", "object:state-changed:checked", "window:create")
+    for k in kinds:
+        pyatspi.Registry.registerEventListener(note, k)
+    context = GLib.MainContext.default()
+
+    def pump(seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            context.iteration(False)
+            time.sleep(0.01)
+
+    pump(0.5)
+    subprocess.run(["xdotool", "windowactivate", "--sync", win], check=False)
+    pump(0.5)
+    subprocess.run(["xdotool", "key", "Tab"], check=False)
+    pump(1.5)
+    check(("object:state-changed:focused", "Pull-Up Configuration", 1, "push button") in heard,
+          "Tab onto the board is heard as the first circle taking the focus")
+    heard.clear()
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    pump(2.0)
+    check(("window:create", "Pull-Up Configuration", 0, "window") in heard, "Enter: the popup's appearance is heard")
+    check(("object:state-changed:checked", "Pull-Up Configuration", 1, "push button") in heard,
+          "and the circle turning checked")
+    check(any(t == "object:state-changed:focused" and d == 1 and r == "push button" and n == "Pulled Up"
+              for t, n, d, r in heard), "and the focus reaching the jumper drawing, by the name of its option")
+    for k in kinds:
+        pyatspi.Registry.deregisterEventListener(note, k)
+    # Leave the desktop as it was: the popup closed, the help window back.
+    subprocess.run(["xdotool", "key", "Escape"], check=False)
+    pump(0.5)
+    subprocess.run(["xdotool", "key", "F1"], check=False)
+    pump(0.5)
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "--events":
+        events(sys.argv[2])
+    else:
+        main()
     sys.exit(1 if FAILED else 0)

@@ -66,8 +66,19 @@ else
     e2e_check FAIL "with an accessibility bus the adaptor is loaded"
 fi
 
+# The keyboard on the board, as heard: the help window is put away first (Esc
+# there would start the tour), and comes back with F1 when the probe is done.
+HELP=$(e2e_wait_window '^Instructions for Settings utility$' 5)
+[ -n "$HELP" ] && xdotool windowclose "$HELP" 2>/dev/null
+sleep 0.3
+timeout 60 "$PYTHON" "$HERE/accessibility_probe.py" --events "$WIN" >"$WORK/events.log" 2>&1
+events=$?
 timeout 120 "$PYTHON" "$HERE/accessibility_probe.py" >"$WORK/probe.log" 2>&1
 probe=$?
+cat "$WORK/events.log"
+E2E_PASSED=$((E2E_PASSED + $(grep -c '^PASS' "$WORK/events.log")))
+E2E_FAILED=$((E2E_FAILED + $(grep -c '^FAIL' "$WORK/events.log")))
+[ "$events" -eq 0 ] || e2e_check FAIL "the event probe ran to its end" "exit code $events; $(tail -3 "$WORK/events.log")"
 cat "$WORK/probe.log"
 E2E_PASSED=$((E2E_PASSED + $(grep -c '^PASS' "$WORK/probe.log")))
 E2E_FAILED=$((E2E_FAILED + $(grep -c '^FAIL' "$WORK/probe.log")))

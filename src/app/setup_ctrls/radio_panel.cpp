@@ -1,6 +1,7 @@
 #include "app/setup_ctrls/radio_panel.h"
 
 #include "app/setup_ctrls/three_jumper.h"
+#include "gui/application.h"
 #include "gui/canvas.h"
 #include "gui/form.h"
 #include "gui/platform/platform.h"
@@ -86,4 +87,11 @@ void TRadioPanel::KeyDown(int& Key, TShiftState Shift) {
   // What a click on the drawing does: the shunt moves on and the click event
   // sets the option buttons to match.
   j->Click();
+}
+
+void TRadioPanel::DescribeAccessible(TAccessibleInfo& Info, int Part) {
+  TCustomPanel::DescribeAccessible(Info, Part);
+  TCustomForm* form = GetParentForm();
+  if (form && Application && form != Application->MainForm()) Info.Name = form->Caption();
+  for (int i = 0; i < FLines->Count() && Info.Description.empty(); ++i) Info.Description = FLines->Strings(i);
 }

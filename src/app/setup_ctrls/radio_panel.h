@@ -47,6 +47,9 @@ class TRadioPanel : public TCustomPanel {
   void WndProc(TMessage& Message) override;
   // The explanation box's height is a size in the layout's pixels too.
   void ChangeScale(int M, int D) override;
+  // In its popup the panel takes the popup's caption as its name, and the
+  // first paragraph of its explanation as its description.
+  void DescribeAccessible(TAccessibleInfo& Info, int Part = 0) override;
 
  protected:
   void Paint() override;

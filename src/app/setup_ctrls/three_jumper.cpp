@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/setup_ctrls/radio_panel.h"
 #include "gui/canvas.h"
 #include "gui/radio_button.h"
 
@@ -242,6 +243,11 @@ void TThreeJumper::DescribeAccessible(TAccessibleInfo& Info, int Part) {
     Info.Name = FJumperState == jsOpen ? "Jumper open" : FJumperState == jsLeft ? "Jumper left" : "Jumper right";
   }
   Info.Description = "Jumper";
+  // The drawing has no window: its option panel holds the keyboard for it.
+  if (auto* panel = dynamic_cast<TRadioPanel*>(Parent()); panel && panel->Jumper() == this) {
+    if (panel->TabStop) Info.States |= acc::Focusable;
+    if (panel->Focused()) Info.States |= acc::Focused;
+  }
 }
 
 bool TThreeJumper::DoAccessibleAction(int Index, int) {

@@ -176,8 +176,9 @@ AtkStateSet* RefStateSet(AtkObject* o) {
     atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
     return set;
   }
+  // NOTE: s.States is what the events have told, and only they change it: a
+  // question answered between a change and its event must not swallow it.
   const TAccessibleInfo info = Describe(o);
-  s.States = info.States;
   for (const auto& [bit, state] : kStates) {
     if (info.States & bit) atk_state_set_add_state(set, state);
   }

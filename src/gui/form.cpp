@@ -16,9 +16,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   SetColor(clBtnFace);
   SetBounds(0, 0, Scaled(320), Scaled(240));
   if (Screen) Screen->AddForm(this);
-  // A form built in code has its font at the screen's resolution, so that
-  // sizes given in points come out right; a layout's font is scaled when
-  // the layout has loaded.
+  // A form built in code gets its default font's height at the screen's
+  // resolution (its points already count in the screen's pixels, as every
+  // control's do); a layout's font is scaled when the layout has loaded.
   if (Screen && Application) Font().SetHeight(Screen->ScaleFont(Font().Height()));
   FMenuBar = std::make_unique<TMenuBar>(this);
 }

@@ -66,11 +66,9 @@ else
     e2e_check FAIL "with an accessibility bus the adaptor is loaded"
 fi
 
-# The keyboard on the board, as heard: the help window is put away first (Esc
-# there would start the tour), and comes back with F1 when the probe is done.
-HELP=$(e2e_wait_window '^Instructions for Settings utility$' 5)
-[ -n "$HELP" ] && xdotool windowclose "$HELP" 2>/dev/null
-sleep 0.3
+# The keyboard on the board, as heard: the help window is put away first,
+# and comes back with F1 when the probe is done.
+e2e_put_help_away
 timeout 60 "$PYTHON" "$HERE/accessibility_probe.py" --events "$WIN" >"$WORK/events.log" 2>&1
 events=$?
 timeout 120 "$PYTHON" "$HERE/accessibility_probe.py" >"$WORK/probe.log" 2>&1

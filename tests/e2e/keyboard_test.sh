@@ -22,13 +22,8 @@ xdotool mousemove 5 795
 
 e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.log"
 WIN=$E2E_WIN
-# The help window is put away with its close box (Esc there would start the
-# tour), and nothing but the main window is left.
-HELP=$(e2e_wait_window '^Instructions for Settings utility$' 5)
-if [ -n "$HELP" ]; then
-  xdotool windowclose "$HELP" 2>/dev/null
-  sleep 0.3
-fi
+# The help window is put away, and nothing but the main window is left.
+e2e_put_help_away
 if [ "$(e2e_find_windows '.' | wc -l)" -eq 1 ]; then
   e2e_check PASS "only the main window is shown"
 else

@@ -258,6 +258,15 @@ e2e_trap_cleanup() {
   trap 'exit 130' INT TERM
 }
 
+# Puts the help window away with its close box, as it opens by itself over
+# the photograph (Esc there would start the tour). Waits for it at most 5 s.
+e2e_put_help_away() {
+  local help
+  help=$(e2e_wait_window '^Instructions for Settings utility$' 5)
+  [ -n "$help" ] && xdotool windowclose "$help" 2>/dev/null
+  sleep 0.3
+}
+
 # Starts the program in the scratch folder on the virtual display (whatever
 # video driver the caller's environment names), its output in a log, and
 # waits for its "Setup" window. Sets E2E_PROG_PID and E2E_WIN; returns 1 when

@@ -189,8 +189,7 @@ void TBoardHighlight::Paint() {
   Canvas()->CopyRect(r, image.Canvas(), r);
   // The keyboard's place: a dotted frame round the circle, white over black
   // so that it shows on any part of the photograph, its inside left alone.
-  if (auto* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
-      board && board->ShowsFocusMark(this)) {
+  if (TBoardImage* board = Board(); board && board->ShowsFocusMark(this)) {
     DrawFocusMark(*Canvas(), ClientRect(), clWhite, clBlack);
   }
 }
@@ -296,6 +295,10 @@ void TBoardHighlight::ClickAsUser() {
   if (ref) Perform(CM_MOUSELEAVE, 0, 0);
 }
 
+TBoardImage* TBoardHighlight::Board() const {
+  return ParentIsBoard(this) ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
+}
+
 bool TBoardHighlight::GroupPinned() const {
   for (auto& ref : LinkedOf(this)) {
     const TBoardHighlight* h = ref.Get();
@@ -308,18 +311,13 @@ void TBoardHighlight::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   TGraphicControl::DescribeAccessible(Info, Part);
   Info.Role = TAccRole::PushButton;
   Info.Name = FPopupCaption;
-  Info.Description.clear();
-  if (FRadioPanel) {
-    const TStringList& lines = FRadioPanel->Lines();
-    for (int i = 0; i < lines.Count() && Info.Description.empty(); ++i) Info.Description = lines.Strings(i);
-  }
+  Info.Description = FRadioPanel ? FRadioPanel->FirstParagraph() : std::string();
   if (Info.Description.empty()) {
     Info.Description = FHighlightType == htOptions ? "option" : FHighlightType == htCalibration ? "calibration" : "setting";
   }
   Info.States |= acc::Focusable | acc::Checkable;
   if (GroupPinned()) Info.States |= acc::Checked;
-  if (auto* board = dynamic_cast<TBoardImage*>(Parent());
-      board && board->Focused() && board->KeyFocus() && IsLinkedTo(board->KeyFocus()))
+  if (TBoardImage* board = Board(); board && board->Focused() && board->KeyFocus() && IsLinkedTo(board->KeyFocus()))
     Info.States |= acc::Focused;
   Info.Actions = {"click"};
 }

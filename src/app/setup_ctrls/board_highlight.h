@@ -14,6 +14,7 @@
 
 class TMainMenu;
 class TPopupForm;
+class TBoardImage;
 class TRadioPanel;
 
 // The kind of a highlight: ring colour and strengths, the category menu that
@@ -85,6 +86,9 @@ class TBoardHighlight : public TGraphicControl {
   bool DoAccessibleAction(int Index, int Part = 0) override;
   // Whether the group's popup is shown and pinned.
   bool GroupPinned() const;
+  // The board image this circle lies on, or null (the class name decides, as
+  // for linking).
+  TBoardImage* Board() const;
   void PinPopup();
   void PinAndFocus();
   void SetPopupActive(bool Active, bool Propagate = true);

@@ -31,8 +31,7 @@ bool TPopupForm::DialogKey(int Key, TShiftState Shift) {
   TWeakRef<TBoardHighlight> circle(FHighlight);
   Close();
   TBoardHighlight* h = circle.Get();
-  auto* board = h && h->Parent() && h->Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(h->Parent())
-                                                                             : nullptr;
+  TBoardImage* board = h ? h->Board() : nullptr;
   if (board && board->CanFocus()) {
     board->SetKeyFocus(h, true);
     board->SetFocus();

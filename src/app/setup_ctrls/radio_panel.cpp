@@ -93,5 +93,12 @@ void TRadioPanel::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   TCustomPanel::DescribeAccessible(Info, Part);
   TCustomForm* form = GetParentForm();
   if (form && Application && form != Application->MainForm()) Info.Name = form->Caption();
-  for (int i = 0; i < FLines->Count() && Info.Description.empty(); ++i) Info.Description = FLines->Strings(i);
+  Info.Description = FirstParagraph();
+}
+
+std::string TRadioPanel::FirstParagraph() const {
+  for (int i = 0; i < FLines->Count(); ++i) {
+    if (!FLines->Strings(i).empty()) return FLines->Strings(i);
+  }
+  return {};
 }

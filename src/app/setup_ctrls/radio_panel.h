@@ -22,6 +22,8 @@ class TRadioPanel : public TCustomPanel {
   bool RadioEnabled() const { return FRadioEnabled; }
   void SetRadioEnabled(bool v) { FRadioEnabled = v; }
   const TStringList& Lines() const { return *FLines; }
+  // The explanation's first paragraph (its first line that is not empty), or "".
+  std::string FirstParagraph() const;
   // Copies the given lines; the caller keeps its own list.
   void SetLines(const TStringList& v) { FLines->Assign(v); }
   int MemoHeight() const { return FMemoHeight; }

@@ -29,6 +29,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -243,12 +244,10 @@ gint GetNActions(AtkAction* a) { return static_cast<gint>(Describe(ATK_OBJECT(a)
 
 const gchar* ActionName(AtkAction* a, gint i) {
   // The action names are the few literals the library uses; keep one copy each.
-  static std::map<std::string, std::string> names;
+  static std::set<std::string> names;
   const auto actions = Describe(ATK_OBJECT(a)).Actions;
   if (i < 0 || static_cast<std::size_t>(i) >= actions.size()) return nullptr;
-  auto& kept = names[actions[static_cast<std::size_t>(i)]];
-  kept = actions[static_cast<std::size_t>(i)];
-  return kept.c_str();
+  return names.insert(actions[static_cast<std::size_t>(i)]).first->c_str();
 }
 
 const gchar* ActionKeyBinding(AtkAction* a, gint i) {
@@ -596,9 +595,11 @@ class TGlibWait final : public platform::WaitSource {
     }
     FGlibFirst = Fds.size();
     FCount = 0;
+    FPrepared = false;
     if (!gRunning) return;
     GMainContext* c = g_main_context_default();
-    FReady = g_main_context_prepare(c, &FPriority);
+    const gboolean ready = g_main_context_prepare(c, &FPriority);
+    FPrepared = true;
     gint timeout = -1;
     for (;;) {
       FCount = g_main_context_query(c, FPriority, &timeout, FGlib.data(), static_cast<gint>(FGlib.size()));
@@ -608,7 +609,7 @@ class TGlibWait final : public platform::WaitSource {
     for (gint i = 0; i < FCount; ++i) {
       Fds.push_back(pollfd{FGlib[static_cast<std::size_t>(i)].fd, static_cast<short>(FGlib[static_cast<std::size_t>(i)].events), 0});
     }
-    if (FReady) timeout = 0;
+    if (ready) timeout = 0;
     if (timeout >= 0 && (TimeoutMs < 0 || timeout < TimeoutMs)) TimeoutMs = timeout;
   }
 
@@ -624,12 +625,14 @@ class TGlibWait final : public platform::WaitSource {
       TurnOff("the accessibility bus does not answer");
       return;
     }
-    if (!gRunning || FCount == 0 || FGlibFirst + static_cast<std::size_t>(FCount) > Fds.size()) {
-      if (gRunning && FReady) Iterate();
-      return;
-    }
+    // Only a context prepared before this wait is checked (the bridge may
+    // have started during it).
+    if (!gRunning || !FPrepared) return;
+    // What the wait found on GLib's descriptors (nothing, should they be missing).
+    const bool complete = FGlibFirst + static_cast<std::size_t>(FCount) <= Fds.size();
     for (gint i = 0; i < FCount; ++i) {
-      FGlib[static_cast<std::size_t>(i)].revents = static_cast<gushort>(Fds[FGlibFirst + static_cast<std::size_t>(i)].revents);
+      const auto k = static_cast<std::size_t>(i);
+      FGlib[k].revents = complete ? static_cast<gushort>(Fds[FGlibFirst + k].revents) : 0;
     }
     GMainContext* c = g_main_context_default();
     if (g_main_context_check(c, FPriority, FGlib.data(), FCount)) g_main_context_dispatch(c);
@@ -637,15 +640,11 @@ class TGlibWait final : public platform::WaitSource {
   }
 
  private:
-  void Iterate() {
-    GMainContext* c = g_main_context_default();
-    if (g_main_context_check(c, FPriority, FGlib.data(), 0)) g_main_context_dispatch(c);
-  }
   std::size_t FFirst = 0, FGlibFirst = 0;
   std::vector<GPollFD> FGlib = std::vector<GPollFD>(8);
   gint FCount = 0;
   gint FPriority = 0;
-  gboolean FReady = FALSE;
+  bool FPrepared = false;
 };
 TGlibWait gWait;
 

@@ -6,9 +6,9 @@
 
 #include "app/main_form.h"
 #include "gui/application.h"
-#include "gui/picture.h"
+#include "gui/graphics/picture.h"
 #include "gui/platform/headless/headless_platform.h"
-#include "gui/resources.h"
+#include "gui/core/resources.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 # settings_embed(<outvar> FUNCTION <fn> NAME <n> FILE <path> ...)
 # Embeds files into the program with the assembler's .incbin, which is instant
 # even for large pictures, and registers each under its name in a table that
-# gui/resources.h reads (FindResource) once the program has called <fn>().
+# gui/core/resources.h reads (FindResource) once the program has called <fn>().
 function(settings_embed outvar)
   cmake_parse_arguments(PARSE_ARGV 1 E "" "FUNCTION" "NAME;FILE")
   set(asm "${CMAKE_CURRENT_BINARY_DIR}/${outvar}.S")
   set(cpp "${CMAKE_CURRENT_BINARY_DIR}/${outvar}.cpp")
   set(asm_text "")
-  set(cpp_decl "#include <cstddef>\n#include \"gui/resources.h\"\n")
+  set(cpp_decl "#include <cstddef>\n#include \"gui/core/resources.h\"\n")
   set(cpp_table "")
   list(LENGTH E_NAME n)
   math(EXPR last "${n} - 1")

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "gui/bitmap.h"
+#include "gui/graphics/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TBitmap bitmap(3, 2);

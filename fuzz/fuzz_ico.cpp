@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "gui/icon.h"
+#include "gui/graphics/icon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TIcon icon;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "gui/jpeg_image.h"
+#include "gui/graphics/jpeg_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TJPEGImage image;

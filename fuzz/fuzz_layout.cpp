@@ -9,8 +9,8 @@
 
 #include "app/main_form.h"
 #include "gui/application.h"
-#include "gui/form.h"
-#include "gui/layout_loader.h"
+#include "gui/controls/form.h"
+#include "gui/layout/layout_loader.h"
 #include "gui/platform/headless/headless_platform.h"
 #include "layout_root.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "gui/rtf_reader.h"
+#include "gui/text/rtf_reader.h"
 
 namespace {
 void Check(bool ok) {

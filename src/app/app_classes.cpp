@@ -3,7 +3,7 @@
 #include "app/main_form.h"
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
-#include "gui/layout_loader.h"
+#include "gui/layout/layout_loader.h"
 
 namespace {
 using V = const TLayoutValue&;

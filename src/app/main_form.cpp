@@ -4,8 +4,8 @@
 #include "app/setup_ctrls/tech_form.h"
 
 #include "gui/application.h"
-#include "gui/layout_loader.h"
-#include "gui/resources.h"
+#include "gui/layout/layout_loader.h"
+#include "gui/core/resources.h"
 
 TMainForm* MainForm = nullptr;
 

@@ -8,11 +8,11 @@
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
-#include "gui/form.h"
-#include "gui/image.h"
-#include "gui/label.h"
-#include "gui/menu.h"
-#include "gui/radio_button.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/image.h"
+#include "gui/widgets/label.h"
+#include "gui/controls/menu.h"
+#include "gui/widgets/radio_button.h"
 
 class TMainForm : public TForm {
  public:

@@ -6,9 +6,9 @@
 
 #include "app/main_form.h"
 #include "gui/application.h"
-#include "gui/font.h"
-#include "gui/menu.h"
-#include "gui/resources.h"
+#include "gui/graphics/font.h"
+#include "gui/controls/menu.h"
+#include "gui/core/resources.h"
 
 namespace {
 

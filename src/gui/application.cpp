@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "gui/accessibility/loader.h"
-#include "gui/form.h"
-#include "gui/menu.h"
-#include "gui/message_box.h"
-#include "gui/screen.h"
-#include "gui/utf8.h"
+#include "gui/controls/form.h"
+#include "gui/controls/menu.h"
+#include "gui/dialogs/message_box.h"
+#include "gui/kernel/screen.h"
+#include "gui/core/utf8.h"
 
 TApplication* Application = nullptr;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/component.h"
-#include "gui/handles.h"
-#include "gui/icon.h"
+#include "gui/kernel/component.h"
+#include "gui/kernel/handles.h"
+#include "gui/graphics/icon.h"
 #include "gui/platform/platform.h"
 
 class TCustomForm;

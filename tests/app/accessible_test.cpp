@@ -10,8 +10,8 @@
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "app_fixture.h"
-#include "gui/accessible.h"
-#include "gui/label.h"
+#include "gui/core/accessible.h"
+#include "gui/widgets/label.h"
 
 namespace {
 

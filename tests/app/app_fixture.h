@@ -8,7 +8,7 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/popup_form.h"
 #include "gui/gui_fixture.h"
-#include "gui/menu.h"
+#include "gui/controls/menu.h"
 
 class MainWindowTest : public GuiTest {
  protected:

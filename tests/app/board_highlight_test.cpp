@@ -18,11 +18,11 @@
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/ring_blend.h"
-#include "gui/bitmap.h"
-#include "gui/canvas.h"
-#include "gui/custom_panel.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/custom_panel.h"
 #include "gui/gui_fixture.h"
-#include "gui/menu.h"
+#include "gui/controls/menu.h"
 
 namespace {
 

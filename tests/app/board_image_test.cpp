@@ -6,10 +6,10 @@
 
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
-#include "gui/bitmap.h"
-#include "gui/canvas.h"
-#include "gui/custom_panel.h"
-#include "gui/icon.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/graphics/icon.h"
 #include "gui/gui_fixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app_fixture.h"
 #include "app/setup_ctrls/board_image.h"
-#include "gui/jpeg_image.h"
-#include "gui/resources.h"
+#include "gui/graphics/jpeg_image.h"
+#include "gui/core/resources.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/setup_supporter.h"
-#include "gui/button.h"
+#include "gui/widgets/button.h"
 #include "gui/gui_fixture.h"
 #include "gui/gui_probes.h"
-#include "gui/handles.h"
-#include "gui/memo.h"
+#include "gui/kernel/handles.h"
+#include "gui/widgets/memo.h"
 
 namespace {
 

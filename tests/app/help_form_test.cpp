@@ -13,8 +13,8 @@
 #include "app/setup_ctrls/tech_form.h"
 #include "app_fixture.h"
 #include "gui/gui_probes.h"
-#include "gui/memo.h"
-#include "gui/rtf_reader.h"
+#include "gui/widgets/memo.h"
+#include "gui/text/rtf_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "app_fixture.h"
-#include "gui/canvas.h"
+#include "gui/graphics/canvas.h"
 
 namespace {
 

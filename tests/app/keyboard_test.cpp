@@ -14,7 +14,7 @@
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
-#include "gui/radio_button.h"
+#include "gui/widgets/radio_button.h"
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app_fixture.h"
 #include "gui/platform/platform.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "gui/layout_loader.h"
+#include "gui/layout/layout_loader.h"
 #include "gui/gui_fixture.h"
 #include "layout_root.h"
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "gui/form.h"
+#include "gui/controls/form.h"
 
 class TLayoutRoot : public TForm {
  public:

@@ -9,9 +9,9 @@
 #include "app/setup_ctrls/tech_form.h"
 #include "app/setup_ctrls/ring_blend.h"
 #include "gui/gui_fixture.h"
-#include "gui/canvas.h"
-#include "gui/menu.h"
-#include "gui/resources.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/menu.h"
+#include "gui/core/resources.h"
 #include "gui/platform/headless/headless_platform.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/ring_blend.h"
 #include "app_fixture.h"
-#include "gui/button.h"
+#include "gui/widgets/button.h"
 
 namespace {
 

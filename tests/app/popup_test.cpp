@@ -2,10 +2,10 @@
 // from the panel's design position, kept on the screen, and closing by leave.
 
 #include "app_fixture.h"
-#include "gui/button.h"
-#include "gui/memo.h"
+#include "gui/widgets/button.h"
+#include "gui/widgets/memo.h"
 #include "gui/platform/headless/headless_platform.h"
-#include "gui/status_bar.h"
+#include "gui/widgets/status_bar.h"
 
 namespace {
 

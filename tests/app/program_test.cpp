@@ -10,7 +10,7 @@
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app_fixture.h"
-#include "gui/resources.h"
+#include "gui/core/resources.h"
 
 namespace {
 

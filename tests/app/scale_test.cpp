@@ -10,11 +10,11 @@
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "app_fixture.h"
-#include "gui/button.h"
-#include "gui/memo.h"
-#include "gui/message_box.h"
-#include "gui/rich_edit.h"
-#include "gui/status_bar.h"
+#include "gui/widgets/button.h"
+#include "gui/widgets/memo.h"
+#include "gui/dialogs/message_box.h"
+#include "gui/widgets/rich_edit.h"
+#include "gui/widgets/status_bar.h"
 
 namespace {
 

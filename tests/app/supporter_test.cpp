@@ -16,9 +16,9 @@
 #include "app/setup_ctrls/tech_form.h"
 #include "app_fixture.h"
 #include "gui/gui_probes.h"
-#include "gui/handles.h"
-#include "gui/label.h"
-#include "gui/memo.h"
+#include "gui/kernel/handles.h"
+#include "gui/widgets/label.h"
+#include "gui/widgets/memo.h"
 
 namespace {
 

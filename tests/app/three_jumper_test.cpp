@@ -11,7 +11,7 @@
 
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
-#include "gui/custom_panel.h"
+#include "gui/controls/custom_panel.h"
 #include "gui/gui_fixture.h"
 
 namespace {

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "gui/accessible.h"
-#include "gui/button.h"
-#include "gui/custom_panel.h"
-#include "gui/image.h"
-#include "gui/label.h"
-#include "gui/memo.h"
-#include "gui/menu.h"
-#include "gui/message_box.h"
-#include "gui/radio_button.h"
-#include "gui/rich_edit.h"
-#include "gui/status_bar.h"
+#include "gui/core/accessible.h"
+#include "gui/widgets/button.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/widgets/image.h"
+#include "gui/widgets/label.h"
+#include "gui/widgets/memo.h"
+#include "gui/controls/menu.h"
+#include "gui/dialogs/message_box.h"
+#include "gui/widgets/radio_button.h"
+#include "gui/widgets/rich_edit.h"
+#include "gui/widgets/status_bar.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

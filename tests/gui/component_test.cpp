@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/button.h"
-#include "gui/custom_panel.h"
-#include "gui/form.h"
-#include "gui/image.h"
-#include "gui/label.h"
-#include "gui/menu.h"
-#include "gui/radio_button.h"
+#include "gui/widgets/button.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/image.h"
+#include "gui/widgets/label.h"
+#include "gui/controls/menu.h"
+#include "gui/widgets/radio_button.h"
 #include "gui_fixture.h"
 
 namespace {

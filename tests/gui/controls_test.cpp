@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 
-#include "gui/button.h"
-#include "gui/canvas.h"
-#include "gui/custom_panel.h"
-#include "gui/menu.h"
-#include "gui/radio_button.h"
+#include "gui/widgets/button.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/controls/menu.h"
+#include "gui/widgets/radio_button.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

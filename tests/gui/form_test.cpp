@@ -6,10 +6,10 @@
 
 #include <stdexcept>
 
-#include "gui/button.h"
-#include "gui/label.h"
-#include "gui/menu.h"
-#include "gui/message_box.h"
+#include "gui/widgets/button.h"
+#include "gui/widgets/label.h"
+#include "gui/controls/menu.h"
+#include "gui/dialogs/message_box.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

@@ -12,13 +12,13 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "gui/bitmap.h"
-#include "gui/canvas.h"
-#include "gui/font.h"
-#include "gui/icon.h"
-#include "gui/jpeg_image.h"
-#include "gui/picture.h"
-#include "gui/types.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/graphics/canvas.h"
+#include "gui/graphics/font.h"
+#include "gui/graphics/icon.h"
+#include "gui/graphics/jpeg_image.h"
+#include "gui/graphics/picture.h"
+#include "gui/core/types.h"
 
 namespace {
 

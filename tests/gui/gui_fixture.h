@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gui/application.h"
-#include "gui/form.h"
+#include "gui/controls/form.h"
 #include "gui/platform/headless/headless_platform.h"
-#include "gui/screen.h"
+#include "gui/kernel/screen.h"
 
 class GuiTest : public ::testing::Test {
  protected:

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "gui/application.h"
-#include "gui/canvas.h"
-#include "gui/form.h"
-#include "gui/label.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/label.h"
 #include "gui/platform/headless/headless_platform.h"
-#include "gui/screen.h"
-#include "gui/wincontrol.h"
+#include "gui/kernel/screen.h"
+#include "gui/controls/wincontrol.h"
 
 // A message log several probes can share, so that the order across controls shows.
 struct TMessageLog {

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "gui/button.h"
-#include "gui/custom_panel.h"
-#include "gui/label.h"
-#include "gui/layout_loader.h"
-#include "gui/menu.h"
+#include "gui/widgets/button.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/widgets/label.h"
+#include "gui/layout/layout_loader.h"
+#include "gui/controls/menu.h"
 #include "gui_fixture.h"
 
 namespace {

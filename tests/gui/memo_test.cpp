@@ -2,7 +2,7 @@
 // change, scrolling by wheel, scroll bar, thumb and keys with both ends held,
 // typing only where allowed, its own copy of the lines, and what it paints.
 
-#include "gui/memo.h"
+#include "gui/widgets/memo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/button.h"
-#include "gui/layout_loader.h"
+#include "gui/widgets/button.h"
+#include "gui/layout/layout_loader.h"
 #include "scrolling_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/menu.h"
+#include "gui/controls/menu.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "gui/message_box.h"
+#include "gui/dialogs/message_box.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "gui/button.h"
-#include "gui/handles.h"
+#include "gui/widgets/button.h"
+#include "gui/kernel/handles.h"
 #include "gui_fixture.h"
 #include "gui_probes.h"
 

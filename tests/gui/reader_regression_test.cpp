@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/bitmap.h"
-#include "gui/icon.h"
-#include "gui/jpeg_image.h"
-#include "gui/rtf_reader.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/graphics/icon.h"
+#include "gui/graphics/jpeg_image.h"
+#include "gui/text/rtf_reader.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 // bar, thumb and keys with both ends held; runs drawn in their colours and
 // weights; typing only where allowed; loading RTF or plain text.
 
-#include "gui/rich_edit.h"
+#include "gui/widgets/rich_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/button.h"
-#include "gui/layout_loader.h"
+#include "gui/widgets/button.h"
+#include "gui/layout/layout_loader.h"
 #include "scrolling_fixture.h"
 #include "help_document.h"
 

@@ -3,7 +3,7 @@
 // that is broken in every way the reader can meet, which must still give what
 // could be read and never crash or hang.
 
-#include "gui/rtf_reader.h"
+#include "gui/text/rtf_reader.h"
 
 #include <gtest/gtest.h>
 

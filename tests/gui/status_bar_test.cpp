@@ -2,14 +2,14 @@
 // panels painted left to right with their texts, the simple text instead of
 // them, and the size grip only while the form can be sized.
 
-#include "gui/status_bar.h"
+#include "gui/widgets/status_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "gui/layout_loader.h"
+#include "gui/layout/layout_loader.h"
 #include "gui_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The library's one set of UTF-8 helpers: encoding, safe decoding of bytes
 // that may be no UTF-8, and the Latin-1 reading of older texts.
 
-#include "gui/utf8.h"
+#include "gui/core/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/font.h"
+#include "gui/graphics/font.h"
 
 namespace {
 

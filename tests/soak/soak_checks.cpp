@@ -7,10 +7,10 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/popup_form.h"
 #include "gui/application.h"
-#include "gui/handles.h"
-#include "gui/menu.h"
+#include "gui/kernel/handles.h"
+#include "gui/controls/menu.h"
 #include "gui/platform/headless/headless_platform.h"
-#include "gui/screen.h"
+#include "gui/kernel/screen.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/ring_blend.h"
 #include "gui/application.h"
-#include "gui/canvas.h"
-#include "gui/custom_panel.h"
-#include "gui/menu.h"
-#include "gui/memo.h"
-#include "gui/message_box.h"
-#include "gui/button.h"
-#include "gui/screen.h"
-#include "gui/status_bar.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/controls/menu.h"
+#include "gui/widgets/memo.h"
+#include "gui/dialogs/message_box.h"
+#include "gui/widgets/button.h"
+#include "gui/kernel/screen.h"
+#include "gui/widgets/status_bar.h"
 
 namespace {
 

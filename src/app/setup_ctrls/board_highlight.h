@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "gui/bitmap.h"
-#include "gui/form.h"
-#include "gui/wincontrol.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/controls/form.h"
+#include "gui/controls/wincontrol.h"
 
 class TMainMenu;
 class TPopupForm;

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "app/setup_ctrls/board_highlight.h"
-#include "gui/canvas.h"
-#include "gui/form.h"
-#include "gui/menu.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/form.h"
+#include "gui/controls/menu.h"
 #include "gui/platform/platform.h"
-#include "gui/resources.h"
-#include "gui/screen.h"
+#include "gui/core/resources.h"
+#include "gui/kernel/screen.h"
 
 TBoardImage::TBoardImage(TComponent* AOwner) : TCustomPanel(AOwner) {
   FPicture = std::make_unique<TPicture>();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/custom_panel.h"
-#include "gui/picture.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/graphics/picture.h"
 
 class TBoardHighlight;
 class TMainMenu;

@@ -4,7 +4,7 @@
 
 #include "app/setup_ctrls/board_image.h"
 #include "gui/application.h"
-#include "gui/screen.h"
+#include "gui/kernel/screen.h"
 
 std::string HelpDocument(const std::string& CompanyName, const std::string& CardName, bool Series, bool MultiPort,
                          bool CardListing) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "gui/button.h"
-#include "gui/form.h"
-#include "gui/label.h"
-#include "gui/rich_edit.h"
+#include "gui/widgets/button.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/label.h"
+#include "gui/widgets/rich_edit.h"
 
 class THelpForm : public TForm {
  public:

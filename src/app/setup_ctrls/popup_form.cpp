@@ -3,7 +3,7 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/board_image.h"
 #include "gui/platform/platform.h"
-#include "gui/screen.h"
+#include "gui/kernel/screen.h"
 
 TPopupForm::TPopupForm(TComponent* AOwner) : TForm(AOwner) {}
 

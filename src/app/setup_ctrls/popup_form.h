@@ -3,8 +3,8 @@
 // photograph. It holds the highlight's option panel, the explanation text,
 // the tour buttons and a status bar; closing it only hides it.
 
-#include "gui/form.h"
-#include "gui/status_bar.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/status_bar.h"
 
 class TBoardHighlight;
 

@@ -2,10 +2,10 @@
 
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/application.h"
-#include "gui/canvas.h"
-#include "gui/form.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/form.h"
 #include "gui/platform/platform.h"
-#include "gui/screen.h"
+#include "gui/kernel/screen.h"
 
 TRadioPanel::TRadioPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetAnchors(akLeft | akTop);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "gui/custom_panel.h"
-#include "gui/string_list.h"
+#include "gui/controls/custom_panel.h"
+#include "gui/core/string_list.h"
 
 using TRadioPanelChangeEvent = std::function<void(TObject* Sender)>;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/bitmap.h"
+#include "gui/graphics/bitmap.h"
 
 // NOTE: The ring must come out bit for bit the same in every build. Each value
 // below is a 32-bit float rounded once from a double expression; fused

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "gui/types.h"
+#include "gui/core/types.h"
 
 class TBitmap;
 

@@ -4,9 +4,9 @@
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/tech_form.h"
 #include "gui/application.h"
-#include "gui/label.h"
-#include "gui/menu.h"
-#include "gui/screen.h"
+#include "gui/widgets/label.h"
+#include "gui/controls/menu.h"
+#include "gui/kernel/screen.h"
 
 namespace {
 constexpr std::uintptr_t kTimerId = 1;

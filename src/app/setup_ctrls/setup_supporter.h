@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/component.h"
-#include "gui/handles.h"
+#include "gui/kernel/component.h"
+#include "gui/kernel/handles.h"
 
 class TLabel;
 class TMemo;

@@ -2,9 +2,9 @@
 // The technical-support window and the installed-cards window: a read-only
 // text box and a Close button each, built in code by the supporter.
 
-#include "gui/button.h"
-#include "gui/form.h"
-#include "gui/memo.h"
+#include "gui/widgets/button.h"
+#include "gui/controls/form.h"
+#include "gui/widgets/memo.h"
 
 class TTechForm : public TForm {
  public:

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/setup_ctrls/radio_panel.h"
-#include "gui/canvas.h"
-#include "gui/radio_button.h"
+#include "gui/graphics/canvas.h"
+#include "gui/widgets/radio_button.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/bitmap.h"
-#include "gui/form.h"
-#include "gui/wincontrol.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/controls/form.h"
+#include "gui/controls/wincontrol.h"
 
 // Where the shunt sits. Left, middle and right name the pins as they lie in
 // the upright drawing.

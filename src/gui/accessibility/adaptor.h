@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/accessible.h"
+#include "gui/core/accessible.h"
 
 namespace platform {
 class WaitSource;

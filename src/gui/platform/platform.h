@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/types.h"
+#include "gui/core/types.h"
 
 namespace platform {
 

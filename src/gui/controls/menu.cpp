@@ -1,0 +1,571 @@
+#include "gui/controls/menu.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <cairo.h>
+
+#include "gui/core/accessible.h"
+#include "gui/application.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/graphics/canvas.h"
+#include "gui/controls/control.h"
+#include "gui/controls/form.h"
+#include "gui/kernel/screen.h"
+
+// ---- TMenuItem --------------------------------------------------------------
+
+namespace {
+// The items under Parent changed: its menu, or for the top level the menu
+// bar of the window that shows it.
+void NotifyMenuChildren(TMenuItem* Parent) {
+  if (!AccessibleListener || !Parent) return;
+  if (Parent->Parent()) {
+    NotifyAccessible(Parent, TAccEvent::ChildrenChanged);
+    return;
+  }
+  if (!Screen || !Parent->FMenu) return;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    if (Screen->Forms(i)->Menu() == Parent->FMenu)
+      NotifyAccessible(Screen->Forms(i), TAccEvent::ChildrenChanged, AccPartMenuBar);
+  }
+}
+}  // namespace
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+
+TMenuItem::~TMenuItem() {
+  while (!FItems.empty()) {
+    TMenuItem* c = FItems.back();
+    FItems.pop_back();
+    c->FParent = nullptr;
+    delete c;
+  }
+  if (FParent) FParent->Remove(this);
+}
+
+void TMenuItem::SetCaption(const std::string& v) {
+  if (v == FCaption) return;
+  FCaption = v;
+  Changed();
+  NotifyAccessible(this, TAccEvent::NameChanged);
+}
+
+void TMenuItem::SetChecked(bool v) {
+  if (v == FChecked) return;
+  FChecked = v;
+  Changed();
+  NotifyAccessible(this, TAccEvent::StateChanged);
+}
+
+void TMenuItem::SetEnabled(bool v) {
+  if (v == FEnabled) return;
+  FEnabled = v;
+  Changed();
+  NotifyAccessible(this, TAccEvent::StateChanged);
+}
+
+void TMenuItem::SetVisible(bool v) {
+  if (v == FVisible) return;
+  FVisible = v;
+  Changed();
+  NotifyMenuChildren(FParent);
+}
+
+int TMenuItem::IndexOf(const TMenuItem* Item) const {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TMenuItem::Add(TMenuItem* Item) { Insert(Count(), Item); }
+
+void TMenuItem::Insert(int Index, TMenuItem* Item) {
+  if (!Item) return;
+  if (Item->FParent) throw EInvalidOperation("Menu inserted twice");
+  if (Index < 0 || Index > Count()) throw EInvalidOperation("Menu index out of range");
+  FItems.insert(FItems.begin() + Index, Item);
+  Item->FParent = this;
+  Changed();
+  NotifyMenuChildren(this);
+}
+
+void TMenuItem::Remove(TMenuItem* Item) {
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  if (it == FItems.end()) return;
+  FItems.erase(it);
+  Item->FParent = nullptr;
+  Changed();
+  NotifyMenuChildren(this);
+}
+
+TMenuItem* TMenuItem::Find(std::string_view ACaption) const {
+  for (TMenuItem* i : FItems) {
+    if (i->FCaption == ACaption) return i;
+  }
+  return nullptr;
+}
+
+char TMenuItem::Accelerator() const {
+  for (std::size_t i = 0; i + 1 < FCaption.size(); ++i) {
+    if (FCaption[i] == '&') {
+      if (FCaption[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return static_cast<char>(std::toupper(static_cast<unsigned char>(FCaption[i + 1])));
+    }
+  }
+  return 0;
+}
+
+void TMenuItem::Click() {
+  // A copy runs: the handler may replace OnClick, which would free it mid-call.
+  if (TNotifyEvent handler = OnClick; FEnabled && handler) handler(this);
+}
+
+void TMenuItem::SetParentComponent(TComponent* Value) {
+  if (auto* m = dynamic_cast<TMainMenu*>(Value)) m->Items()->Add(this);
+  else if (auto* i = dynamic_cast<TMenuItem*>(Value)) i->Add(this);
+}
+
+TMainMenu* TMenuItem::RootMenu() const {
+  const TMenuItem* i = this;
+  while (i->FParent) i = i->FParent;
+  return i->FMenu;
+}
+
+void TMenuItem::Changed() {
+  if (IsDestroying()) return;
+  if (TMainMenu* m = RootMenu()) m->Changed();
+}
+
+// ---- TMainMenu --------------------------------------------------------------
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+  FItems->FMenu = this;
+}
+
+TMainMenu::~TMainMenu() {
+  auto listeners = FListeners;
+  FListeners.clear();
+  for (auto& l : listeners) l.second(true);
+  FItems->FMenu = nullptr;
+}
+
+void TMainMenu::AddChangeListener(void* Key, std::function<void(bool)> F) {
+  RemoveChangeListener(Key);
+  FListeners.emplace_back(Key, std::move(F));
+}
+
+void TMainMenu::RemoveChangeListener(void* Key) {
+  FListeners.erase(std::remove_if(FListeners.begin(), FListeners.end(), [Key](auto& p) { return p.first == Key; }),
+                   FListeners.end());
+}
+
+void TMainMenu::Changed() {
+  auto listeners = FListeners;
+  for (auto& l : listeners) l.second(false);
+}
+
+// ---- TMenuBar ---------------------------------------------------------------
+
+// Sizes at 96 dots per inch; every use scales them to the screen.
+namespace {
+constexpr int kBarPad = 7;
+constexpr int kPullItemHeight = 20;
+constexpr int kPullLineHeight = 8;
+constexpr int kPullCheckColumn = 22;
+constexpr int kPullRightPad = 24;
+}  // namespace
+
+TFont TMenuBar::ItemFont() {
+  TFont f;
+  f.SetName("Tahoma");
+  f.SetHeight(Screen ? Screen->ScaleFont(-11) : -11);
+  f.SetColor(clMenuText);
+  return f;
+}
+
+TMenuBar::TMenuBar(TCustomForm* Form) : FForm(Form) {}
+
+TMenuBar::~TMenuBar() {
+  FPull.reset();
+  if (FListening) FListening->RemoveChangeListener(this);
+}
+
+std::vector<TMenuItem*> TMenuBar::TopItems() const {
+  std::vector<TMenuItem*> v;
+  if (!FListening) return v;
+  TMenuItem* root = FListening->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    if (root->Items(i)->Visible()) v.push_back(root->Items(i));
+  }
+  return v;
+}
+
+std::vector<TMenuItem*> TMenuBar::OpenItems() const {
+  std::vector<TMenuItem*> v;
+  auto top = TopItems();
+  if (FOpenIndex < 0 || FOpenIndex >= static_cast<int>(top.size())) return v;
+  TMenuItem* m = top[static_cast<std::size_t>(FOpenIndex)];
+  for (int i = 0; i < m->Count(); ++i) {
+    if (m->Items(i)->Visible()) v.push_back(m->Items(i));
+  }
+  return v;
+}
+
+int TMenuBar::Height() const {
+  if (!FListening || TopItems().empty()) return 0;
+  // The menu font at 96 dots per inch never changes: measure it once. Every
+  // client-area question of a form with a menu comes through here.
+  static const int barHeight = [] {
+    TFont f;
+    f.SetName("Tahoma");
+    f.SetHeight(-11);
+    return TFont::TextHeightOf(f) + 7;
+  }();
+  return Scaled(barHeight);
+}
+
+void TMenuBar::MenuChanged() {
+  TMainMenu* m = FForm->Menu();
+  if (m != FListening) {
+    CloseMenus();
+    if (FListening) FListening->RemoveChangeListener(this);
+    FListening = m;
+    if (m) {
+      m->AddChangeListener(this, [this](bool gone) {
+        if (gone) {
+          FListening = nullptr;
+          FTracking = false;
+          FOpenIndex = -1;
+          FPull.reset();
+        } else {
+          if (FTracking) CloseMenus();
+          Invalidate();
+        }
+      });
+    }
+  }
+  Invalidate();
+}
+
+void TMenuBar::Invalidate() {
+  // A bar that appears, goes or changes height moves the client area, so all
+  // of the window paints again; otherwise only the bar's strip shows the change.
+  const int h = Height();
+  if (h != FPaintedHeight) {
+    FPaintedHeight = h;
+    FForm->InvalidateNonClient();
+  } else if (h > 0) {
+    FForm->InvalidateMenuBar();
+  }
+}
+
+TRect TMenuBar::ItemRect(int Index) const {
+  TFont f = ItemFont();
+  int x = 0;
+  auto top = TopItems();
+  for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+    TTextFormat fmt;
+    fmt.Prefix = true;
+    fmt.SingleLine = true;
+    int w = f.TextExtent(top[static_cast<std::size_t>(i)]->Caption(), fmt).X + 2 * Scaled(kBarPad);
+    if (i == Index) return Bounds(x, 0, w, Height());
+    x += w;
+  }
+  return {};
+}
+
+void TMenuBar::Paint(TBitmap& Buffer, const TRect& Area) {
+  TCanvas c(Buffer.Surface(), {0, 0}, Area);
+  c.Brush().SetColor(clMenu);
+  c.Brush().SetStyle(bsSolid);
+  c.FillRect(Area);
+  c.SetFont(ItemFont());
+  auto top = TopItems();
+  for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+    TRect r = ItemRect(i);
+    bool hot = FTracking && i == FOpenIndex;
+    if (hot) {
+      c.Brush().SetColor(clHighlight);
+      c.FillRect(r);
+      c.Font().SetColor(clHighlightText);
+    } else {
+      c.Font().SetColor(top[static_cast<std::size_t>(i)]->Enabled() ? clMenuText : clGrayText);
+    }
+    c.Brush().SetStyle(bsClear);
+    TRect tr = r;
+    c.DrawText(tr, top[static_cast<std::size_t>(i)]->Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    c.Brush().SetStyle(bsSolid);
+  }
+}
+
+void TMenuBar::OpenMenu(int Index) {
+  auto top = TopItems();
+  if (Index < 0 || Index >= static_cast<int>(top.size())) return;
+  FPull.reset();
+  FPullRect = {};
+  FTracking = true;
+  FOpenIndex = Index;
+  FHot = -1;
+  Invalidate();
+  auto items = OpenItems();
+  if (items.empty() || !Application) return;
+  TFont f = ItemFont();
+  const int edge = Scaled(2);
+  int w = 0, h = edge;
+  FPullTops.clear();
+  for (TMenuItem* it : items) {
+    FPullTops.push_back(h);
+    if (it->IsLine()) {
+      h += Scaled(kPullLineHeight);
+      continue;
+    }
+    TTextFormat fmt;
+    fmt.Prefix = true;
+    fmt.SingleLine = true;
+    w = std::max(w, f.TextExtent(it->Caption(), fmt).X);
+    h += Scaled(kPullItemHeight);
+  }
+  FPullTops.push_back(h);
+  h += edge;
+  w += Scaled(kPullCheckColumn + kPullRightPad + 4);
+  TRect ir = ItemRect(Index);
+  TPoint origin = FForm->ClientOrigin();
+  int x = origin.X + ir.Left;
+  int y = origin.Y;  // just below the bar
+  TPoint scr = Application->Platform().ScreenSize();
+  if (x + w > scr.X) x = std::max(0, scr.X - w);
+  if (y + h > scr.Y) y = std::max(0, origin.Y - FForm->MenuBarHeight() - h);
+  FPullRect = Bounds(x, y, w, h);
+  platform::WindowParams p;
+  p.kind = platform::WindowKind::PullDown;
+  p.stayOnTop = true;
+  p.resizable = false;
+  p.x = x;
+  p.y = y;
+  p.w = w;
+  p.h = h;
+  FPull = Application->Platform().CreateWindow(p);
+  FPullBuffer = std::make_unique<TBitmap>();
+  FPullBuffer->SetSize(w, h);
+  // Mapped first: pixels presented to a window that is not on screen yet are lost.
+  FPull->Show();
+  FPull->Raise();
+  PaintPullDown();
+}
+
+bool TMenuBar::Exposed(platform::WindowId Id) {
+  if (!FPull || FPull->Id() != Id) return false;
+  PaintPullDown();
+  return true;
+}
+
+void TMenuBar::PaintPullDown() {
+  if (!FPull) return;
+  auto items = OpenItems();
+  int w = FPullRect.Width(), h = FPullRect.Height();
+  TCanvas c(FPullBuffer->Surface(), {0, 0}, Bounds(0, 0, w, h));
+  c.Brush().SetColor(clMenu);
+  c.Brush().SetStyle(bsSolid);
+  c.Pen().SetColor(clBtnShadow);
+  c.Rectangle(0, 0, w, h);
+  const int line = Scaled(1);
+  c.Brush().SetStyle(bsClear);
+  for (int k = 1; k < line; ++k) c.Rectangle(k, k, w - k, h - k);
+  const int itemHeight = Scaled(kPullItemHeight), checkColumn = Scaled(kPullCheckColumn), edge = Scaled(2);
+  c.SetFont(ItemFont());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    TMenuItem* it = items[static_cast<std::size_t>(i)];
+    int top = FPullTops[static_cast<std::size_t>(i)];
+    if (it->IsLine()) {
+      c.Pen().SetColor(clBtnShadow);
+      for (int k = 0; k < line; ++k) {
+        c.MoveTo(checkColumn, top + Scaled(kPullLineHeight) / 2 + k);
+        c.LineTo(w - Scaled(4), top + Scaled(kPullLineHeight) / 2 + k);
+      }
+      continue;
+    }
+    TRect r = Rect(edge, top, w - edge, top + itemHeight);
+    bool hot = i == FHot && it->Enabled();
+    c.Brush().SetColor(hot ? clHighlight : clMenu);
+    c.Brush().SetStyle(bsSolid);
+    c.FillRect(r);
+    TColor fg = !it->Enabled() ? clGrayText : hot ? clHighlightText : clMenuText;
+    if (it->Checked()) {
+      // A tick in the check column.
+      c.Pen().SetColor(fg);
+      int cx = Scaled(8), cy = top + itemHeight / 2;
+      for (int k = 0; k < Scaled(2); ++k) {
+        c.MoveTo(cx, cy - Scaled(1) + k);
+        c.LineTo(cx + Scaled(3), cy + Scaled(2) + k);
+        c.LineTo(cx + Scaled(9), cy - Scaled(4) + k);
+      }
+    }
+    c.Font().SetColor(fg);
+    c.Brush().SetStyle(bsClear);
+    TRect tr = Rect(checkColumn, top, w - Scaled(kPullRightPad), top + itemHeight);
+    c.DrawText(tr, it->Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+  cairo_surface_flush(FPullBuffer->Surface());
+  FPull->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FPullBuffer->Surface())),
+                 cairo_image_surface_get_stride(FPullBuffer->Surface()), w, h, Bounds(0, 0, w, h));
+}
+
+void TMenuBar::CloseMenus() {
+  bool was = FTracking;
+  FTracking = false;
+  FOpenIndex = -1;
+  FHot = -1;
+  FPullRect = {};
+  if (FPull) FPull->Hide();
+  FPull.reset();
+  if (was) Invalidate();
+}
+
+int TMenuBar::PullItemAt(TPoint s) const {
+  if (!FPull || !FPullRect.Contains(s)) return -1;
+  int y = s.Y - FPullRect.Top;
+  auto items = OpenItems();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    if (y >= FPullTops[static_cast<std::size_t>(i)] && y < FPullTops[static_cast<std::size_t>(i) + 1])
+      return items[static_cast<std::size_t>(i)]->IsLine() ? -1 : i;
+  }
+  return -1;
+}
+
+int TMenuBar::BarItemAt(TPoint s) const {
+  TPoint o = FForm->ClientOrigin();
+  int x = s.X - o.X, y = s.Y - (o.Y - FForm->MenuBarHeight());
+  if (y < 0 || y >= FForm->MenuBarHeight()) return -1;
+  auto top = TopItems();
+  for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+    if (ItemRect(i).Contains({x, y})) return i;
+  }
+  return -1;
+}
+
+void TMenuBar::Choose(TMenuItem* Item) {
+  if (!Item || !Item->Enabled() || Item->IsLine()) return;
+  TWeakRef<TMenuItem> ref(Item);
+  CloseMenus();
+  // The item's handler runs after the menu has gone, as a chosen command should.
+  if (ref && Application) Application->Guard(Item, [Item] { Item->Click(); });
+}
+
+void TMenuBar::PointerEvent(const platform::Event& e) {
+  TPoint s{e.x, e.y};
+  using platform::EventType;
+  int bar = BarItemAt(s);
+  int pull = PullItemAt(s);
+  switch (e.type) {
+    case EventType::PointerMove:
+      if (!FTracking) return;
+      if (bar >= 0 && bar != FOpenIndex) {
+        OpenMenu(bar);
+      } else if (pull != FHot && FPull && FPullRect.Contains(s)) {
+        FHot = pull;
+        PaintPullDown();
+      }
+      break;
+    case EventType::ButtonDown:
+      if (bar >= 0) {
+        if (FTracking && bar == FOpenIndex) {
+          CloseMenus();
+        } else {
+          auto top = TopItems();
+          TMenuItem* item = top[static_cast<std::size_t>(bar)];
+          if (item->Count() == 0) Choose(item);
+          else OpenMenu(bar);
+        }
+      } else if (!(FPull && FPullRect.Contains(s))) {
+        CloseMenus();
+      }
+      break;
+    case EventType::ButtonUp:
+      if (pull >= 0) {
+        auto items = OpenItems();
+        Choose(items[static_cast<std::size_t>(pull)]);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool TMenuBar::KeyDown(int Key, unsigned Shift) {
+  auto top = TopItems();
+  if (top.empty()) return false;
+  if (!FTracking) {
+    if ((Shift & ssAlt) && !(Shift & ssCtrl) && Key > 0 && Key < 128 && std::isalnum(Key)) {
+      for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+        if (top[static_cast<std::size_t>(i)]->Accelerator() == static_cast<char>(Key)) {
+          if (top[static_cast<std::size_t>(i)]->Count() == 0) Choose(top[static_cast<std::size_t>(i)]);
+          else OpenMenu(i);
+          return true;
+        }
+      }
+      return false;
+    }
+    if (Key == platform::kF10 && !(Shift & (ssCtrl | ssShift))) {
+      OpenMenu(0);
+      return true;
+    }
+    return false;
+  }
+  auto items = OpenItems();
+  int n = static_cast<int>(items.size());
+  auto step = [&](int dir) {
+    if (n == 0) return;
+    int h = FHot;
+    for (int k = 0; k < n; ++k) {
+      h = h < 0 ? (dir > 0 ? 0 : n - 1) : (h + dir + n) % n;
+      if (!items[static_cast<std::size_t>(h)]->IsLine() && items[static_cast<std::size_t>(h)]->Enabled()) break;
+    }
+    FHot = h;
+    PaintPullDown();
+  };
+  switch (Key) {
+    case platform::kEscape:
+    case platform::kAlt:
+      CloseMenus();
+      return true;
+    case platform::kLeft:
+      OpenMenu((FOpenIndex - 1 + static_cast<int>(top.size())) % static_cast<int>(top.size()));
+      return true;
+    case platform::kRight:
+      OpenMenu((FOpenIndex + 1) % static_cast<int>(top.size()));
+      return true;
+    case platform::kDown:
+      step(1);
+      return true;
+    case platform::kUp:
+      step(-1);
+      return true;
+    case platform::kReturn:
+    case platform::kSpace:
+      if (FHot >= 0 && FHot < n) Choose(items[static_cast<std::size_t>(FHot)]);
+      return true;
+    default:
+      break;
+  }
+  if (Key > 0 && Key < 128 && std::isalnum(Key)) {
+    for (TMenuItem* it : items) {
+      if (it->Accelerator() == static_cast<char>(Key) && it->Enabled()) {
+        Choose(it);
+        return true;
+      }
+    }
+    // With Alt held, another menu's letter opens that menu.
+    if (Shift & ssAlt) {
+      for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+        if (top[static_cast<std::size_t>(i)]->Accelerator() == static_cast<char>(Key)) {
+          OpenMenu(i);
+          return true;
+        }
+      }
+    }
+  }
+  return true;  // an open menu swallows every other key
+}

@@ -1,0 +1,188 @@
+#include "gui/widgets/memo.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "gui/graphics/canvas.h"
+#include "gui/kernel/handles.h"
+#include "gui/core/utf8.h"
+
+std::string TMemo::Text() const {
+  std::string t;
+  for (int i = 0; i < FLines.Count(); ++i) {
+    if (i > 0) t += '\n';
+    t += FLines.Strings(i);
+  }
+  return t;
+}
+
+void TMemo::SetAlignment(TAlignment v) {
+  if (v == FAlignment) return;
+  FAlignment = v;
+  Invalidate();
+}
+
+void TMemo::FontChanged() {
+  TScrollingText::FontChanged();
+  FLineHeight = 0;
+  FLayoutValid = false;
+}
+
+int TMemo::LineHeight() const {
+  if (FLineHeight <= 0) FLineHeight = std::max(1, TFont::TextHeightOf(Font()));
+  return FLineHeight;
+}
+
+void TMemo::EnsureLayout() {
+  int width = TextArea().Width();
+  // Unwrapped lines do not depend on the width.
+  if (FLayoutValid && (width == FLayoutWidth || !WordWrap())) return;
+  FWrapped.clear();
+  for (const std::string& line : FLines.Lines()) WrapParagraph(Utf8OrLatin1(line), width);
+  FLayoutValid = true;
+  FLayoutWidth = width;
+  ++FLayoutPasses;
+}
+
+void TMemo::WrapParagraph(const std::string& P, int Width) {
+  const TFont& font = Font();
+  auto widthOf = [&font](std::string_view s) { return font.TextExtent(s).X; };
+  if (!WordWrap() || Width <= 0 || P.empty()) {
+    FWrapped.push_back({P, widthOf(P)});
+    return;
+  }
+  // A line may end before any word that follows a space; the spaces stay at
+  // the end of the line they follow and take no room there.
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 1; i < P.size(); ++i) {
+    if (P[i] != ' ' && P[i - 1] == ' ') breaks.push_back(i);
+  }
+  breaks.push_back(P.size());
+  auto piece = [&P](std::size_t s, std::size_t e) {
+    while (e > s && P[e - 1] == ' ') --e;
+    return std::string_view(P).substr(s, e - s);
+  };
+
+  std::size_t start = 0;
+  while (start < P.size()) {
+    auto first = std::upper_bound(breaks.begin(), breaks.end(), start);
+    std::size_t lo = static_cast<std::size_t>(first - breaks.begin());
+    std::string_view line = piece(start, breaks[lo]);
+    int w = widthOf(line);
+    std::size_t end = breaks[lo];
+    if (w <= Width) {
+      // The longest run of whole words that fits (widths grow with the run).
+      std::size_t hi = breaks.size() - 1;
+      while (lo < hi) {
+        std::size_t mid = (lo + hi + 1) / 2;
+        std::string_view cand = piece(start, breaks[mid]);
+        int cw = widthOf(cand);
+        if (cw <= Width) {
+          lo = mid;
+          line = cand;
+          w = cw;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      end = breaks[lo];
+    } else {
+      // A word wider than the line is broken between characters, at least one
+      // character a line.
+      std::vector<std::size_t> cuts;
+      for (std::size_t i = start; i < line.size() + start;) {
+        i += Utf8LeadLength(static_cast<unsigned char>(P[i]));
+        cuts.push_back(std::min(i, start + line.size()));
+      }
+      std::size_t a = 0, b = cuts.size() - 1;
+      while (a < b) {
+        std::size_t mid = (a + b + 1) / 2;
+        if (widthOf(std::string_view(P).substr(start, cuts[mid] - start)) <= Width) a = mid;
+        else b = mid - 1;
+      }
+      end = cuts[a];
+      line = std::string_view(P).substr(start, end - start);
+      w = widthOf(line);
+    }
+    FWrapped.push_back({std::string(line), w});
+    start = end;
+  }
+}
+
+int TMemo::LineCount() {
+  EnsureLayout();
+  return static_cast<int>(FWrapped.size());
+}
+
+const std::string& TMemo::WrappedLine(int Index) {
+  EnsureLayout();
+  return FWrapped.at(static_cast<std::size_t>(Index)).Text;
+}
+
+int TMemo::VisibleLineCount() const { return TextArea().Height() / LineHeight(); }
+
+int TMemo::MaxTopLine() { return std::max(0, LineCount() - std::max(1, VisibleLineCount())); }
+
+void TMemo::PaintText(TCanvas& c, const TRect& area) {
+  int lh = LineHeight();
+  int count = LineCount();
+  c.SetFont(Font());
+  if (!Enabled()) c.Font().SetColor(clGrayText);
+  c.Brush().SetStyle(bsClear);
+  for (int i = TopLine(), y = area.Top; i < count && y < area.Bottom; ++i, y += lh) {
+    const TWrappedLine& line = FWrapped[static_cast<std::size_t>(i)];
+    int x = area.Left;
+    if (FAlignment == taCenter) x = area.Left + (area.Width() - line.Width) / 2;
+    else if (FAlignment == taRightJustify) x = area.Right - line.Width;
+    // The last line may show only in part.
+    c.TextRect(Rect(area.Left, y, area.Right, std::min(y + lh, area.Bottom)), x, y, line.Text);
+  }
+}
+
+void TMemo::KeyDown(int& Key, TShiftState Shift) {
+  TScrollingText::KeyDown(Key, Shift);
+  switch (Key) {
+    case platform::kReturn:
+      // A read-only memo leaves Enter to the form (its default button).
+      if (ReadOnly) return;
+      TypeText("\n");
+      break;
+    case platform::kBack:
+      if (ReadOnly) return;
+      TypeText("\b");
+      break;
+    default:
+      return;
+  }
+  Key = 0;
+}
+
+void TMemo::KeyPress(char32_t& Key) {
+  TScrollingText::KeyPress(Key);
+  if (ReadOnly || Key < 0x20 || Key == 0x7F) return;
+  TypeText(EncodeUtf8(Key));
+}
+
+// Editing happens at the end of the text only: characters are appended, "\n"
+// starts a new line and "\b" takes back the last character or line break.
+void TMemo::TypeText(const std::string& Utf8) {
+  std::vector<std::string> lines = FLines.Lines();
+  if (Utf8 == "\n") {
+    if (lines.empty()) lines.emplace_back();
+    lines.emplace_back();
+  } else if (Utf8 == "\b") {
+    if (lines.empty()) return;
+    std::string& last = lines.back();
+    if (last.empty()) {
+      lines.pop_back();
+    } else {
+      last.erase(Utf8LastCharStart(last));
+    }
+  } else {
+    if (lines.empty()) lines.emplace_back();
+    lines.back() += Utf8;
+  }
+  FLines.SetLines(lines);
+  // What is typed stays in view.
+  SetTopLine(MaxTopLine());
+}

@@ -10,7 +10,7 @@
 #include "app/setup_ctrls/setup_supporter.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "app_fixture.h"
-#include "gui/core/accessible.h"
+#include "gui/accessibility/accessible_tree.h"
 #include "gui/widgets/label.h"
 
 namespace {

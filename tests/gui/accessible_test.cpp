@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/accessible.h"
+#include "gui/accessibility/accessible_tree.h"
 #include "gui/widgets/button.h"
 #include "gui/controls/custom_panel.h"
 #include "gui/widgets/image.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/accessibility/accessible_tree.h"
 #include "gui/accessibility/adaptor.h"
-#include "gui/application.h"
+#include "gui/kernel/application.h"
 #include "gui/platform/dynamic_library.h"
 #include "gui/platform/platform.h"
 

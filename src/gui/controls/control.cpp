@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gui/application.h"
+#include "gui/kernel/application.h"
 #include "gui/controls/form.h"
 #include "gui/kernel/screen.h"
 #include "gui/controls/wincontrol.h"
@@ -14,7 +14,6 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 }
 
 TControl::~TControl() {
-  if (Application) Application->ControlDestroying(this);
   if (FParent) FParent->RemoveControl(this);
 }
 

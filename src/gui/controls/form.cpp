@@ -5,17 +5,67 @@
 
 #include <cairo.h>
 
-#include "gui/application.h"
-#include "gui/widgets/button.h"
-#include "gui/graphics/canvas.h"
 #include "gui/controls/menu.h"
+#include "gui/core/utf8.h"
+#include "gui/graphics/canvas.h"
+#include "gui/kernel/application.h"
 #include "gui/kernel/screen.h"
+
+namespace {
+// The pointer as the controls see it: the control the mouse is over, for
+// the enter and leave notifications of the idle pass, and the control a
+// button press is held by until its release, whichever window that comes in.
+struct TPointerState final : TPointerTracker {
+  TWeakRef<TControl> Mouse;
+  TWeakRef<TControl> Capture;
+  void TrackPointer(TTopLevel* Under, TPoint Cursor) override;
+};
+
+TPointerState& Pointer() {
+  static TPointerState state;
+  return state;
+}
+
+void TPointerState::TrackPointer(TTopLevel* Under, TPoint Cursor) {
+  TControl* target = nullptr;
+  if (Under) {
+    TCustomForm* f = Under->Form();
+    TPoint c = f->ScreenToClient(Cursor);
+    target = f;
+    if (c.X >= 0 && c.Y >= 0 && c.X < f->ClientWidth() && c.Y < f->ClientHeight()) {
+      if (TControl* inner = f->ControlAtPos(c, false, true)) target = inner;
+    }
+  }
+  TControl* old = Mouse.Get();
+  if (target == old) return;
+  Mouse = TWeakRef<TControl>(target);
+  if (old) Application->Guard(old, [old] { old->Perform(CM_MOUSELEAVE, 0, 0); });
+  // The leave handler may have freed or moved things; look again before entering.
+  if (target && Mouse.Get() == target) Application->Guard(target, [target] { target->Perform(CM_MOUSEENTER, 0, 0); });
+}
+
+TShiftState ShiftOf(unsigned mods) {
+  TShiftState s = 0;
+  if (mods & platform::kModShift) s |= ssShift;
+  if (mods & platform::kModCtrl) s |= ssCtrl;
+  if (mods & platform::kModAlt) s |= ssAlt;
+  return s;
+}
+}  // namespace
+
+TControl* ControlUnderMouse() { return Pointer().Mouse.Get(); }
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   SetVisibleNoNotify(false);
   SetColor(clBtnFace);
   SetBounds(0, 0, Scaled(320), Scaled(240));
   if (Screen) Screen->AddForm(this);
+  // The loop tells the controls where the mouse is through the forms' tracker
+  // (a new application starts with nothing under the mouse).
+  if (Application && Application->PointerTracker() != &Pointer()) {
+    Pointer() = TPointerState{};
+    Application->SetPointerTracker(&Pointer());
+  }
   // A form built in code gets its default font's height at the screen's
   // resolution (its points already count in the screen's pixels, as every
   // control's do); a layout's font is scaled when the layout has loaded.
@@ -33,9 +83,9 @@ TCustomForm::~TCustomForm() {
     // has run and its handlers may touch what that freed.
     if (Application->ActiveForm() == this) {
       FActive = false;
-      Application->SetActiveForm(nullptr);
+      Application->SetActiveWindow(nullptr);
     }
-    Application->ControlDestroying(this);
+    Application->WindowDestroying(this);
   }
   if (Screen) Screen->RemoveForm(this);
   FMenuBar.reset();
@@ -231,7 +281,7 @@ void TCustomForm::SetVisible(bool v) {
     SetVisibleNoNotify(true);
     Realign();
     if (FNative) FNative->Show();
-    if (Application) Application->FormShown(this);
+    if (Application) Application->WindowShown(this);
     NotifyAccessible(this, TAccEvent::Shown);
     // A window shown again shows its last frame with what changed meanwhile
     // painted on it; a new or resized one is painted whole.
@@ -249,7 +299,14 @@ void TCustomForm::SetVisible(bool v) {
     SetVisibleNoNotify(false);
     if (FNative) FNative->Hide();
     if (OnHide) OnHide(this);
-    if (Application) Application->FormHidden(this);
+    // A control of the form that holds the pointer (a pressed button or scroll
+    // arrow) may never hear the release once its window is gone: the press
+    // ends here, outside the control, so that nothing is clicked.
+    if (TControl* c = Pointer().Capture.Get(); c && c->GetParentForm() == this) {
+      Pointer().Capture = TWeakRef<TControl>();
+      c->Perform(WM_LBUTTONUP, 0, MakeMouseLParam(-1, -1));
+    }
+    if (Application) Application->WindowHidden(this);
     NotifyAccessible(this, TAccEvent::Hidden);
   }
 }
@@ -258,7 +315,7 @@ void TCustomForm::Show() {
   SetVisible(true);
   // An already visible form comes to the front.
   if (FNative) FNative->Raise();
-  if (Application) Application->BringFormToTop(this);
+  if (Application) Application->BringToTop(this);
 }
 
 void TCustomForm::SetFocus() {
@@ -274,8 +331,8 @@ void TCustomForm::Activate() {
     // gone elsewhere (a click on another window while this one is modal).
     Application->RequestFocus(*FNative);
   }
-  Application->BringFormToTop(this);
-  Application->SetActiveForm(this);
+  Application->BringToTop(this);
+  Application->SetActiveWindow(this);
 }
 
 void TCustomForm::NativeActivated(bool active) {
@@ -588,11 +645,11 @@ void TCustomForm::DispatchKey(int Key, TShiftState Shift) {
 }
 
 namespace {
-TButton* FindButton(TWinControl* w, bool wantDefault) {
+TWinControl* FindButton(TWinControl* w, bool wantDefault) {
   for (TWinControl* c : w->WinControls()) {
     if (!c->Visible() || !c->Enabled()) continue;
-    if (auto* b = dynamic_cast<TButton*>(c); b && (wantDefault ? b->Default : b->Cancel)) return b;
-    if (TButton* inner = FindButton(c, wantDefault)) return inner;
+    if (wantDefault ? c->IsDefaultButton() : c->IsCancelButton()) return c;
+    if (TWinControl* inner = FindButton(c, wantDefault)) return inner;
   }
   return nullptr;
 }
@@ -614,9 +671,9 @@ bool TCustomForm::DialogKey(int Key, TShiftState Shift) {
   if (Shift & (ssCtrl | ssAlt)) return false;
   if (Key == platform::kReturn || Key == platform::kEscape) {
     // Enter presses the focused button or else the default one; Esc the cancel one.
-    TButton* b = nullptr;
+    TWinControl* b = nullptr;
     if (Key == platform::kReturn) {
-      b = dynamic_cast<TButton*>(FActiveControl);
+      if (FActiveControl && FActiveControl->IsPushButton()) b = FActiveControl;
       if (!b) b = FindButton(this, true);
     } else {
       b = FindButton(this, false);
@@ -672,4 +729,81 @@ void TCustomForm::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   if (FActive) Info.States |= acc::Active;
   if (FInModal) Info.States |= acc::Modal;
   if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) Info.States |= acc::Resizable;
+}
+
+void TCustomForm::PointerEvent(const platform::Event& e) {
+  TPoint p{e.x, e.y};
+  TPoint c = ScreenToClient(p);
+  TPointerState& pointer = Pointer();
+  if (e.type == platform::EventType::ButtonDown && !pointer.Capture) {
+    if (!Active() && WindowKind() != platform::WindowKind::PullDown) Activate();
+    if (c.Y < 0 && c.Y >= -MenuBarHeight() && FMenuBar) {
+      FMenuBar->PointerEvent(e);
+      return;
+    }
+  }
+  TControl* target = pointer.Capture.Get();
+  if (!target) {
+    target = this;
+    if (c.X >= 0 && c.Y >= 0 && c.X < ClientWidth() && c.Y < ClientHeight()) {
+      if (TControl* inner = ControlAtPos(c, false, true)) target = inner;
+    } else if (e.type != platform::EventType::PointerMove) {
+      return;
+    }
+  }
+  TPoint lc = target->ScreenToClient(p);
+  std::intptr_t lp = MakeMouseLParam(lc.X, lc.Y);
+  TShiftState shift = ShiftOf(Application ? Application->KeyModifiers() : 0);
+  switch (e.type) {
+    case platform::EventType::PointerMove:
+      target->Perform(WM_MOUSEMOVE, shift, lp);
+      break;
+    case platform::EventType::ButtonDown:
+      if (e.button == 1) {
+        pointer.Capture = TWeakRef<TControl>(target);
+        if (auto* w = dynamic_cast<TWinControl*>(target); w && w->TabStop && w->CanFocus() && w != this) w->SetFocus();
+        target->Perform(WM_LBUTTONDOWN, shift | ssLeft, lp);
+      } else if (e.button == 3) {
+        target->Perform(WM_RBUTTONDOWN, shift | ssRight, lp);
+      }
+      break;
+    case platform::EventType::ButtonUp:
+      if (e.button == 1) {
+        pointer.Capture = TWeakRef<TControl>();
+        target->Perform(WM_LBUTTONUP, shift, lp);
+      } else if (e.button == 3) {
+        target->Perform(WM_RBUTTONUP, shift, lp);
+      }
+      break;
+    case platform::EventType::Wheel: {
+      TControl* t = target;
+      while (t && !t->IsWindowed()) t = t->Parent();
+      // The platform's delta is already in 120ths of a notch.
+      if (t) t->Perform(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(static_cast<std::uint16_t>(e.delta)) << 16, lp);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool TCustomForm::KeyEvent(const platform::Event& e) {
+  TShiftState shift = ShiftOf(e.mods);
+  if (e.type == platform::EventType::KeyDown) {
+    if (FMenuBar && FMenuBar->KeyDown(e.key, shift)) return true;
+    DispatchKey(e.key, shift);
+  } else if (e.type == platform::EventType::KeyUp) {
+    if (FMenuBar && FMenuBar->Tracking()) return false;
+    TWinControl* target = FActiveControl ? FActiveControl : this;
+    target->Perform(WM_KEYUP, static_cast<std::uintptr_t>(e.key), static_cast<std::intptr_t>(shift));
+  }
+  return false;
+}
+
+void TCustomForm::TextEvent(const platform::Event& e) {
+  if (FMenuBar && FMenuBar->Tracking()) return;
+  TWinControl* target = FActiveControl ? FActiveControl : this;
+  // One WM_CHAR per code point; bytes that are no UTF-8 arrive as U+FFFD.
+  const std::string& s = e.text;
+  for (std::size_t i = 0; i < s.size();) target->Perform(WM_CHAR, DecodeUtf8(s, i), 0);
 }

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "gui/graphics/bitmap.h"
-#include "gui/platform/platform.h"
 #include "gui/controls/wincontrol.h"
+#include "gui/graphics/bitmap.h"
+#include "gui/kernel/top_level.h"
+#include "gui/platform/platform.h"
 
 class TMainMenu;
 class TMenuBar;
@@ -26,7 +27,10 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 // Modal results.
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7;
 
-class TCustomForm : public TWinControl {
+// A form is the message loop's top-level window (TTopLevel): the loop stacks,
+// activates and paints it, and hands it the events of its window, which it
+// passes on to its menu or to the control under the pointer.
+class TCustomForm : public TWinControl, public TTopLevel {
  public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
@@ -62,7 +66,7 @@ class TCustomForm : public TWinControl {
   int MenuBarHeight() const;
   platform::FrameExtents FrameExtents() const;
 
-  void Show();
+  void Show() override;
   void Close();
   // Focusing a form activates it (and its focused control); a hidden or
   // disabled form cannot take the focus.
@@ -74,7 +78,7 @@ class TCustomForm : public TWinControl {
   void SetActiveControl(TWinControl* c) { FocusControl(c); }
   void FocusControl(TWinControl* c);
   // Makes this the active form and gives it the platform's focus.
-  void Activate();
+  void Activate() override;
   // Scales positions and sizes by M/D.
   void ScaleBy(int M, int D);
   // Switching automatic sizing on fits the client area to the box around the
@@ -100,24 +104,37 @@ class TCustomForm : public TWinControl {
   void InvalidateNonClient();
   void InvalidateMenuBar();
   // Only a shown window paints; a hidden one keeps its invalid area for later.
-  bool NeedsPaint() const { return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()); }
-  void PaintNow();
+  bool NeedsPaint() const override { return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()); }
+  void PaintNow() override;
   // The back buffer: the menu bar above the client area.
   TBitmap* Buffer() const { return FBuffer.get(); }
-  platform::NativeWindow* NativeWindow() const { return FNative.get(); }
+  platform::NativeWindow* NativeWindow() const override { return FNative.get(); }
   bool HandleAllocatedNative() const { return FNative != nullptr; }
 
-  // Called by the application for events of this form's window.
-  void NativeMoved(int x, int y);
-  void NativeResized(int w, int h);
-  void NativeCloseRequest();
-  void NativeActivated(bool active);
+  // Called by the message loop for events of this form's window.
+  void NativeMoved(int x, int y) override;
+  void NativeResized(int w, int h) override;
+  void NativeCloseRequest() override;
+  void NativeActivated(bool active) override;
   // Another client destroyed the form's window: the form closes as though
   // with its close box, and gets a new window when it is shown again.
-  void NativeDestroyed();
+  void NativeDestroyed() override;
   // The desktop lost the window's pixels (uncovered, mapped again): shows the
   // last frame again, or paints it anew when there is none to show.
-  void NativeExposed();
+  void NativeExposed() override;
+  // The pointer: a click activates the form and may open its menu; the
+  // event then goes to the control holding the pointer (pressed in it) or
+  // else to the one under it.
+  void PointerEvent(const platform::Event& e) override;
+  // A key goes to the form's menu first, then as DispatchKey says.
+  bool KeyEvent(const platform::Event& e) override;
+  // Typed text goes to the focused control, one WM_CHAR per code point.
+  void TextEvent(const platform::Event& e) override;
+  TCustomForm* Form() override { return this; }
+  bool TopLevelShown() const override { return Visible(); }
+  bool StaysOnTop() const override { return FFormStyle == fsStayOnTop; }
+  bool TakesActivation() const override { return WindowKind() != platform::WindowKind::PullDown; }
+  TRect ScreenBounds() const override { return BoundsRect(); }
   TMenuBar* MenuBar() const { return FMenuBar.get(); }
   platform::WindowKind WindowKind() const;
 
@@ -146,7 +163,6 @@ class TCustomForm : public TWinControl {
   virtual void DoActivate(bool active);
 
  private:
-  friend class TApplication;
   void ApplyShownPlacement();
   void SyncNativeVisibility();
   // The window's client pixels as a rectangle at (0, 0); whether FBuffer holds
@@ -176,6 +192,9 @@ class TCustomForm : public TWinControl {
   int FTabbing = 0;
   std::map<std::string, std::any, std::less<>> FMethods;
 };
+
+// The control the mouse was last tracked over (enter and leave), or null.
+TControl* ControlUnderMouse();
 
 class TForm : public TCustomForm {
  public:

@@ -6,7 +6,7 @@
 #include <cairo.h>
 
 #include "gui/core/accessible.h"
-#include "gui/application.h"
+#include "gui/kernel/application.h"
 #include "gui/graphics/bitmap.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/control.h"
@@ -189,6 +189,7 @@ TFont TMenuBar::ItemFont() {
 TMenuBar::TMenuBar(TCustomForm* Form) : FForm(Form) {}
 
 TMenuBar::~TMenuBar() {
+  if (Application) Application->ReleaseGrab(this);
   FPull.reset();
   if (FListening) FListening->RemoveChangeListener(this);
 }
@@ -237,7 +238,7 @@ void TMenuBar::MenuChanged() {
       m->AddChangeListener(this, [this](bool gone) {
         if (gone) {
           FListening = nullptr;
-          FTracking = false;
+          SetTracking(false);
           FOpenIndex = -1;
           FPull.reset();
         } else {
@@ -306,7 +307,7 @@ void TMenuBar::OpenMenu(int Index) {
   if (Index < 0 || Index >= static_cast<int>(top.size())) return;
   FPull.reset();
   FPullRect = {};
-  FTracking = true;
+  SetTracking(true);
   FOpenIndex = Index;
   FHot = -1;
   Invalidate();
@@ -354,6 +355,20 @@ void TMenuBar::OpenMenu(int Index) {
   FPull->Show();
   FPull->Raise();
   PaintPullDown();
+}
+
+void TMenuBar::SetTracking(bool On) {
+  FTracking = On;
+  if (!Application) return;
+  if (On) Application->SetGrab(this);
+  else Application->ReleaseGrab(this);
+}
+
+bool TMenuBar::GrabbedWindowEvent(const platform::Event& e) {
+  if (!FPull || FPull->Id() != e.window) return false;
+  if (e.type == platform::EventType::Exposed) PaintPullDown();
+  else if (e.type == platform::EventType::Destroyed) CloseMenus();
+  return true;
 }
 
 bool TMenuBar::Exposed(platform::WindowId Id) {
@@ -415,7 +430,7 @@ void TMenuBar::PaintPullDown() {
 
 void TMenuBar::CloseMenus() {
   bool was = FTracking;
-  FTracking = false;
+  SetTracking(false);
   FOpenIndex = -1;
   FHot = -1;
   FPullRect = {};

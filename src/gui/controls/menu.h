@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/kernel/component.h"
 #include "gui/graphics/font.h"
+#include "gui/kernel/component.h"
+#include "gui/kernel/top_level.h"
 #include "gui/platform/platform.h"
 
 class TMainMenu;
@@ -84,7 +85,8 @@ class TMainMenu : public TComponent {
   std::vector<std::pair<void*, std::function<void(bool)>>> FListeners;
 };
 
-class TMenuBar {
+// While one of its menus is open, the bar is the message loop's pointer grab.
+class TMenuBar final : public TPointerGrab {
  public:
   explicit TMenuBar(TCustomForm* Form);
   ~TMenuBar();
@@ -116,7 +118,12 @@ class TMenuBar {
   // Closes the menus and runs the item's command, as choosing it does.
   void Choose(TMenuItem* Item);
 
+  void GrabbedPointer(const platform::Event& e) override { PointerEvent(e); }
+  bool GrabbedWindowEvent(const platform::Event& e) override;
+  void CancelGrab() override { CloseMenus(); }
+
  private:
+  void SetTracking(bool On);
   std::vector<TMenuItem*> OpenItems() const;
   void PaintPullDown();
   int PullItemAt(TPoint screen) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gui/application.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/form.h"
 
@@ -39,7 +38,6 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
-  if (Application) Application->ControlRemoved(AControl);
   FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
   FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), static_cast<TWinControl*>(nullptr)),
                      FWinControls.end());

@@ -35,6 +35,11 @@ class TWinControl : public TControl {
   void SetTabOrder(int v);
   bool TabStop = false;
   bool CanFocus() const;
+  // How a form's Enter and Esc find a push button: whether this control is
+  // one, and whether it is the form's default or cancel button.
+  virtual bool IsPushButton() const { return false; }
+  virtual bool IsDefaultButton() const { return false; }
+  virtual bool IsCancelButton() const { return false; }
   virtual void SetFocus();
   bool Focused() const;
   TNotifyEvent OnEnter;

@@ -101,17 +101,9 @@ enum class TAccEvent : std::uint8_t {
   Destroyed,        // the object is going; forget it
 };
 
-// The questions an adaptor asks, answered by the library.
+// The questions an adaptor asks are answered by the library's top
+// (gui/accessibility/accessible_tree.h); each control describes itself.
 namespace Accessible {
-// The windows shown, in the order they were created.
-std::vector<TAccNode> TopLevels();
-std::vector<TAccNode> Children(const TAccNode& Node);
-// The node's parent; the application (a null object) for a window.
-TAccNode Parent(const TAccNode& Node);
-TAccessibleInfo Describe(const TAccNode& Node);
-// Runs the node's action, later, from the message loop (as a click that
-// arrives then would); false when there is no such action.
-bool DoAction(const TAccNode& Node, int Index);
 // A caption without its "&" marks ("&&" is one "&").
 std::string StripAccelerator(const std::string& Caption);
 }  // namespace Accessible

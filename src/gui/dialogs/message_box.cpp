@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "gui/application.h"
+#include "gui/kernel/application.h"
 #include "gui/widgets/button.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/form.h"

@@ -1,8 +1,12 @@
 #pragma once
-// TApplication: the message loop. Platform events become messages for forms
-// and controls; when the queue is empty the application paints what is
-// invalid, tracks the mouse (enter and leave notifications), runs the idle
-// handler and then sleeps until the next event or timer.
+// TCustomApplication: the message loop. Platform events go down once, to the
+// menu holding the pointer or to the window they belong to; when the queue is
+// empty the loop paints what is invalid, tracks the mouse (enter and leave
+// notifications), runs the idle handler and then sleeps until the next event
+// or timer. It stacks and activates the top-level windows and keeps the
+// platform's focus in step with that. It knows windows only as TTopLevel;
+// TApplication (gui/application.h) completes it with forms, message boxes
+// and the accessibility adaptor.
 
 #include <deque>
 #include <functional>
@@ -11,14 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "gui/graphics/icon.h"
 #include "gui/kernel/component.h"
 #include "gui/kernel/handles.h"
-#include "gui/graphics/icon.h"
+#include "gui/kernel/top_level.h"
 #include "gui/platform/platform.h"
 
 class TCustomForm;
-class TControl;
-class TMenuBar;
 class TScreen;
 
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -34,22 +37,15 @@ constexpr unsigned MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0
 constexpr unsigned MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 
-class TApplication : public TComponent {
+class TCustomApplication : public TComponent {
  public:
   // Uses the given platform, or real windows when none is given.
-  explicit TApplication(std::unique_ptr<platform::Platform> Platform = nullptr);
-  ~TApplication() override;
-  std::string_view ClassName() const override { return "TApplication"; }
+  explicit TCustomApplication(std::unique_ptr<platform::Platform> Platform = nullptr);
+  ~TCustomApplication() override;
+  std::string_view ClassName() const override { return "TCustomApplication"; }
 
   void Initialize();
-  // Creates a form owned by the application; the first becomes the main form.
-  template <class T>
-  void CreateForm(T*& Reference) {
-    Reference = new T(this);
-    RegisterCreatedForm(Reference);
-  }
-  void RegisterCreatedForm(TCustomForm* Form);
-  TCustomForm* MainForm() const { return FMainForm; }
+  TCustomForm* MainForm() const { return FMainWindow ? FMainWindow->Form() : nullptr; }
   bool ShowMainForm = true;
   std::string Title = "Settings";
   // The program's icon, given to every window the program opens.
@@ -77,28 +73,44 @@ class TApplication : public TComponent {
   void HandleException(TObject* Sender);
   void ShowException(const std::exception& E);
 
-  int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
+  // A modal message box; TApplication shows it with the dialogs' own.
+  virtual int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
 
   platform::Platform& Platform() const { return *FPlatform; }
+  // The cursor in screen coordinates: read once per idle pass, so that the
+  // tracking and the handlers it runs see the same place.
+  TPoint CursorPos() const;
+  // The modifier keys as the last key event left them.
+  unsigned KeyModifiers() const { return FShift; }
 
-  // Library internals.
-  void ControlDestroying(TControl* C);
-  void ControlRemoved(TControl* C);
-  void FormShown(TCustomForm* F);
-  void FormHidden(TCustomForm* F);
-  void SetActiveForm(TCustomForm* F);
-  TCustomForm* ActiveForm() const { return FActiveForm; }
-  void BringFormToTop(TCustomForm* F);
-  // Top-level forms that are shown, bottom to top (stay-on-top forms above).
-  std::vector<TCustomForm*> ZOrder() const;
-  TCustomForm* FormAt(TPoint ScreenPos) const;
-  TControl* MouseControl() const { return FMouseControl.Get(); }
+  // The windows above the loop.
+  void SetMainWindow(TTopLevel* W) { FMainWindow = W; }
+  TTopLevel* MainWindow() const { return FMainWindow; }
+  void WindowShown(TTopLevel* W);
+  void WindowHidden(TTopLevel* W);
+  void WindowDestroying(TTopLevel* W);
+  void SetActiveWindow(TTopLevel* W);
+  TTopLevel* ActiveWindow() const { return FActive; }
+  TCustomForm* ActiveForm() const { return FActive ? FActive->Form() : nullptr; }
+  void BringToTop(TTopLevel* W);
+  // Top-level windows that are shown, bottom to top (stay-on-top ones above).
+  std::vector<TTopLevel*> ZOrder() const;
+  TTopLevel* TopLevelAt(TPoint ScreenPos) const;
+  // The menu tracking takes the pointer while a menu is open; a new grab
+  // ends the one before.
+  void SetGrab(TPointerGrab* Grab);
+  void ReleaseGrab(TPointerGrab* Grab);
+  TPointerGrab* Grab() const { return FGrab; }
+  void SetPointerTracker(TPointerTracker* Tracker) { FTracker = Tracker; }
+  TPointerTracker* PointerTracker() const { return FTracker; }
+
   // Gives a window the platform's focus to mirror our activation. Requests
   // whose focus event has not come back yet are remembered, so that their
   // echoes, however many are on their way, do not activate anything again.
   void RequestFocus(platform::NativeWindow& Window);
   // Runs the loop until Done() says stop (modal forms and message boxes).
   void ModalLoop(const std::function<bool()>& Done);
+  bool InModalLoop() const { return FModalLevel > 0; }
   void PostMessageTo(HWND Wnd, const TMessage& M);
   bool AddTimer(HWND Wnd, std::uintptr_t Id, unsigned Elapse);
   bool RemoveTimer(HWND Wnd, std::uintptr_t Id);
@@ -116,6 +128,10 @@ class TApplication : public TComponent {
   void PaintAll();
   void DoMouseIdle();
 
+ protected:
+  // The loop's first rest, after the first frame.
+  virtual void FirstRest() {}
+
  private:
   struct Timer {
     HWND Wnd;
@@ -129,27 +145,25 @@ class TApplication : public TComponent {
   };
   bool ProcessOne();
   bool AnyDirty() const;
-  bool FAccessibilityTried = false;
+  bool FFirstRestDone = false;
   bool DispatchPlatformEvent(const platform::Event& e);
   bool FireDueTimer();
   std::optional<std::uint64_t> NextDue() const;
-  TCustomForm* FormOfWindow(platform::WindowId id) const;
-  // The menu bar whose open pull-down is that window, or null.
-  TMenuBar* MenuBarOfPullDown(platform::WindowId id) const;
-  void DeliverMouse(TCustomForm* form, const platform::Event& e);
-  void DeliverKey(TCustomForm* form, const platform::Event& e);
+  TTopLevel* WindowOf(platform::WindowId id) const;
+  void DeliverPointer(TTopLevel* W, const platform::Event& e);
 
   std::unique_ptr<platform::Platform> FPlatform;
   std::unique_ptr<TIcon> FIcon;
-  TCustomForm* FMainForm = nullptr;
-  TCustomForm* FActiveForm = nullptr;
-  std::vector<TCustomForm*> FZOrder;
+  TTopLevel* FMainWindow = nullptr;
+  TTopLevel* FActive = nullptr;
+  std::vector<TTopLevel*> FZOrder;
+  TPointerGrab* FGrab = nullptr;
+  TPointerTracker* FTracker = nullptr;
+  std::optional<TPoint> FIdleCursor;
   // Focus requests in the order made, oldest first, and the window the platform
   // last said has the focus.
   std::deque<platform::WindowId> FFocusRequests;
   platform::WindowId FPlatformFocus = 0;
-  TWeakRef<TControl> FMouseControl;
-  TWeakRef<TControl> FCaptureControl;
   std::deque<Posted> FPosted;
   std::vector<Timer> FTimers;
   bool FTerminated = false;
@@ -159,4 +173,5 @@ class TApplication : public TComponent {
   bool FKeyTakenByMenu = false;
 };
 
-extern TApplication* Application;
+// The one application; its forms, controls and handles reach it here.
+extern TCustomApplication* Application;

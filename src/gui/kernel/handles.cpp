@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "gui/application.h"
+#include "gui/kernel/application.h"
 
 namespace {
 struct Registry {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/application.h"
 #include "gui/graphics/font.h"
+#include "gui/kernel/application.h"
 
 TScreen* Screen = nullptr;
 
@@ -11,7 +11,7 @@ int TScreen::Width() const { return Application->Platform().ScreenSize().X; }
 int TScreen::Height() const { return Application->Platform().ScreenSize().Y; }
 TRect TScreen::WorkAreaRect() const { return Application->Platform().WorkArea(); }
 int TScreen::PixelsPerInch() const { return Application->Platform().PixelsPerInch(); }
-TPoint TScreen::CursorPos() const { return Application->Platform().CursorPos(); }
+TPoint TScreen::CursorPos() const { return Application->CursorPos(); }
 int TScreen::ScaleNumerator() const {
   const int ppi = PixelsPerInch();
   if (ppi <= 0 || ppi == 96) return ScaleDenominator();
@@ -38,6 +38,8 @@ int Scaled(int Pixels) { return Screen && Application ? Screen->Scale(Pixels) : 
 
 TCustomForm* TScreen::ActiveForm() const { return Application->ActiveForm(); }
 
-void TScreen::RemoveForm(TCustomForm* F) { FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end()); }
+TCustomForm* TScreen::Forms(int Index) const { return FForms.at(static_cast<std::size_t>(Index))->Form(); }
 
-TPoint GetCursorPos() { return Application ? Application->Platform().CursorPos() : TPoint{}; }
+void TScreen::RemoveForm(TTopLevel* F) { FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end()); }
+
+TPoint GetCursorPos() { return Application ? Application->CursorPos() : TPoint{}; }

@@ -7,6 +7,7 @@
 #include "gui/kernel/component.h"
 
 class TCustomForm;
+class TTopLevel;
 
 class TScreen : public TComponent {
  public:
@@ -37,14 +38,16 @@ class TScreen : public TComponent {
   int ScaleFont(int Height) const;
 
   int FormCount() const { return static_cast<int>(FForms.size()); }
-  TCustomForm* Forms(int Index) const { return FForms.at(static_cast<std::size_t>(Index)); }
+  TCustomForm* Forms(int Index) const;
   TCustomForm* ActiveForm() const;
 
-  void AddForm(TCustomForm* F) { FForms.push_back(F); }
-  void RemoveForm(TCustomForm* F);
+  // Every form registers its window here while it exists, in creation order.
+  void AddForm(TTopLevel* F) { FForms.push_back(F); }
+  void RemoveForm(TTopLevel* F);
+  const std::vector<TTopLevel*>& TopLevels() const { return FForms; }
 
  private:
-  std::vector<TCustomForm*> FForms;
+  std::vector<TTopLevel*> FForms;
   mutable int FScalePPI = 0;
   mutable int FScaleNumerator = 13;
 };

@@ -14,6 +14,9 @@ class TButton : public TWinControl {
   bool Default = false;
   bool Cancel = false;
   int ModalResult = 0;
+  bool IsPushButton() const override { return true; }
+  bool IsDefaultButton() const override { return Default; }
+  bool IsCancelButton() const override { return Cancel; }
 
   void Click() override;
   void PaintWindow(TCanvas& Canvas) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/popup_form.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/ring_blend.h"
@@ -161,9 +160,8 @@ void TBoardHighlight::RenderImages() {
 
 void TBoardHighlight::FirstPaintSetup() {
   RenderImages();
-  TBoardImage* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent())
-                                                                           : nullptr;
-  TMainMenu* menu = board ? board->Menu() : nullptr;
+  // The menu its board told, when it lies on a board.
+  TMainMenu* menu = Parent() && Parent()->ClassName() == "TBoardImage" ? FBoardMenu.Get() : nullptr;
   if (FMainMenu != menu) {
     if (FMainMenu) FMainMenu->RemoveFreeNotification(this);
     FMainMenu = menu;
@@ -189,7 +187,7 @@ void TBoardHighlight::Paint() {
   Canvas()->CopyRect(r, image.Canvas(), r);
   // The keyboard's place: a dotted frame round the circle, white over black
   // so that it shows on any part of the photograph, its inside left alone.
-  if (TBoardImage* board = Board(); board && board->ShowsFocusMark(this)) {
+  if (ShowsFocusMark()) {
     DrawFocusMark(*Canvas(), ClientRect(), clWhite, clBlack);
   }
 }
@@ -295,8 +293,50 @@ void TBoardHighlight::ClickAsUser() {
   if (ref) Perform(CM_MOUSELEAVE, 0, 0);
 }
 
-TBoardImage* TBoardHighlight::Board() const {
-  return ParentIsBoard(this) ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
+// ---- What the board tells ----------------------------------------------------
+
+void TBoardHighlight::SetBoardState(const TBoardState& State) {
+  const bool markedBefore = FBoardKeyboardUsed && HasKeyFocus();
+  FBoardMenu = TWeakRef<TMainMenu>(State.Menu);
+  FBoardDesignLeft = State.DesignLeft;
+  FBoardDesignTop = State.DesignTop;
+  FBoardKeyFocus = TWeakRef<TBoardHighlight>(State.KeyFocus);
+  FBoardKeyboardUsed = State.KeyboardUsed;
+  if ((FBoardKeyboardUsed && HasKeyFocus()) != markedBefore) Invalidate();
+}
+
+TBoardState TBoardHighlight::BoardState() const {
+  TBoardState s;
+  s.Menu = FBoardMenu.Get();
+  s.DesignLeft = FBoardDesignLeft;
+  s.DesignTop = FBoardDesignTop;
+  s.KeyFocus = FBoardKeyFocus.Get();
+  s.KeyboardUsed = FBoardKeyboardUsed;
+  return s;
+}
+
+bool TBoardHighlight::HasKeyFocus() const {
+  const TBoardHighlight* k = FBoardKeyFocus.Get();
+  return k && IsLinkedTo(k);
+}
+
+bool TBoardHighlight::ShowsFocusMark() const {
+  // Whether the board holds the focus is the window library's to say: it
+  // tells the board nothing when its window stops being the active one.
+  return FBoardKeyboardUsed && HasKeyFocus() && Parent()->Focused();
+}
+
+void TBoardHighlight::ReturnKeyboard() {
+  if (ParentIsBoard(this) && OnReturnKeyboard) OnReturnKeyboard(this);
+}
+
+void TBoardHighlight::SetParent(TWinControl* AParent) {
+  if (AParent == Parent()) return;
+  // What the old board told is no longer so.
+  SetBoardState(TBoardState());
+  OnReturnKeyboard = nullptr;
+  if (AParent) AParent->Perform(CircleJoinMessage, 0, reinterpret_cast<std::intptr_t>(this));
+  TGraphicControl::SetParent(AParent);
 }
 
 bool TBoardHighlight::GroupPinned() const {
@@ -317,8 +357,7 @@ void TBoardHighlight::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   }
   Info.States |= acc::Focusable | acc::Checkable;
   if (GroupPinned()) Info.States |= acc::Checked;
-  if (TBoardImage* board = Board(); board && board->Focused() && board->KeyFocus() && IsLinkedTo(board->KeyFocus()))
-    Info.States |= acc::Focused;
+  if (HasKeyFocus() && Parent()->Focused()) Info.States |= acc::Focused;
   Info.Actions = {"click"};
 }
 
@@ -443,9 +482,8 @@ void TBoardHighlight::OpenPopup() {
   int dx = 0, dy = 0;
   if (TWinControl* board = Parent()) {
     if (board->ClassName() == "TBoardImage") {
-      auto* b = static_cast<TBoardImage*>(board);
-      dx = b->FDesignLeft - pl;
-      dy = b->FDesignTop - pt;
+      dx = FBoardDesignLeft - pl;
+      dy = FBoardDesignTop - pt;
     }
     if (!FRadioPanel) {
       dx = 0;

@@ -45,6 +45,7 @@ void TBoardImage::SetMenu(TMainMenu* v) {
   if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = v;
   if (v) v->FreeNotification(this);
+  TellCircles();
 }
 
 void TBoardImage::Notification(TComponent* AComponent, TOperation Operation) {
@@ -53,6 +54,35 @@ void TBoardImage::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FFirst) FFirst = nullptr;
     if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == FKeyFocus) FKeyFocus = nullptr;
+  }
+}
+
+// ---- What the circles are told ---------------------------------------------------
+
+TBoardState TBoardImage::CircleState() const {
+  TBoardState s;
+  s.Menu = FMenu;
+  s.DesignLeft = FDesignLeft;
+  s.DesignTop = FDesignTop;
+  s.KeyFocus = FKeyFocus;
+  s.KeyboardUsed = FKeyboardUsed;
+  return s;
+}
+
+void TBoardImage::TellCircle(TBoardHighlight* H) {
+  H->SetBoardState(CircleState());
+  // Esc in the circle's popup gives the keyboard back to the circle.
+  H->OnReturnKeyboard = [this](TBoardHighlight* C) {
+    if (!CanFocus()) return;
+    SetKeyFocus(C, true);
+    SetFocus();
+  };
+}
+
+void TBoardImage::TellCircles() {
+  const TBoardState s = CircleState();
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (auto* h = dynamic_cast<TBoardHighlight*>(Controls(i))) h->SetBoardState(s);
   }
 }
 
@@ -125,7 +155,10 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
   const bool wasShown = FKeyboardUsed;
   FKeyboardUsed = FKeyboardUsed || Shown;
   if (H == FKeyFocus) {
-    if (FKeyboardUsed != wasShown) InvalidateStop(H);
+    if (FKeyboardUsed != wasShown) {
+      TellCircles();
+      InvalidateStop(H);
+    }
     return;
   }
   if (FKeyFocus) {
@@ -133,6 +166,7 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
     FKeyFocus->RemoveFreeNotification(this);
   }
   FKeyFocus = H;
+  TellCircles();
   if (H) {
     H->FreeNotification(this);
     InvalidateStop(H);
@@ -141,7 +175,7 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
 }
 
 bool TBoardImage::ShowsFocusMark(const TBoardHighlight* H) const {
-  return FKeyboardUsed && FKeyFocus && H && H->IsLinkedTo(FKeyFocus) && Focused();
+  return H && H->Parent() == this && H->ShowsFocusMark();
 }
 
 void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
@@ -302,6 +336,7 @@ void TBoardImage::Paint() {
     FDesignLeft = Left();
     FDesignTop = Top();
     FDesignRecorded = true;
+    TellCircles();
   }
   if (FCenterOnForm && !IsDesigning() && Parent()) {
     // The parent's own Width and Height: for a window, its outer size.
@@ -363,6 +398,10 @@ void TBoardImage::WndProc(TMessage& Message) {
     } else if (dir != 0) {
       SetKeyFocus(FKeyFocus, true);
     }
+  }
+  if (Message.Msg == CircleJoinMessage) {
+    if (auto* h = reinterpret_cast<TBoardHighlight*>(Message.LParam)) TellCircle(h);
+    return;
   }
   if (Message.Msg == StartTourMessage) {
     // With a first highlight: enter it, click it (which pins its popup) and

@@ -1,7 +1,6 @@
 #include "app/setup_ctrls/popup_form.h"
 
 #include "app/setup_ctrls/board_highlight.h"
-#include "app/setup_ctrls/board_image.h"
 #include "gui/platform/platform.h"
 #include "gui/kernel/screen.h"
 
@@ -30,11 +29,6 @@ bool TPopupForm::DialogKey(int Key, TShiftState Shift) {
   if (Key != platform::kEscape || (Shift & (ssCtrl | ssAlt | ssShift))) return TForm::DialogKey(Key, Shift);
   TWeakRef<TBoardHighlight> circle(FHighlight);
   Close();
-  TBoardHighlight* h = circle.Get();
-  TBoardImage* board = h ? h->Board() : nullptr;
-  if (board && board->CanFocus()) {
-    board->SetKeyFocus(h, true);
-    board->SetFocus();
-  }
+  if (TBoardHighlight* h = circle.Get()) h->ReturnKeyboard();
   return true;
 }

@@ -9,11 +9,9 @@
 #include "gui/graphics/canvas.h"
 #include "gui/controls/custom_panel.h"
 #include "gui/controls/menu.h"
-#include "gui/widgets/memo.h"
 #include "gui/dialogs/message_box.h"
 #include "gui/widgets/button.h"
 #include "gui/kernel/screen.h"
-#include "gui/widgets/status_bar.h"
 
 namespace {
 
@@ -439,6 +437,14 @@ void TBoardHighlight::OpenPopup() {
   auto* popup = new TPopupForm(this);
   FPopup = popup;
   popup->FHighlight = this;
+  // What the popup reports comes back to this circle.
+  popup->OnActiveChange = [this](bool Active) { SetPopupActive(Active); };
+  popup->OnPrevious = [this](TObject* s) { PreviousClick(s); };
+  popup->OnNext = [this](TObject* s) { NextClick(s); };
+  popup->OnDone = [this](TObject* s) { DoneClick(s); };
+  popup->OnEscape = [circle = TWeakRef<TBoardHighlight>(this)] {
+    if (TBoardHighlight* h = circle.Get()) h->ReturnKeyboard();
+  };
   popup->AutoScroll = false;
   popup->SetBorderStyle(bsSizeToolWin);
   popup->SetFormStyle(fsStayOnTop);
@@ -493,40 +499,7 @@ void TBoardHighlight::OpenPopup() {
   }
   popup->OnClose = [this](TObject* s, TCloseAction& a) { PopupClose(s, a); };
 
-  const int cw = popup->ClientWidth(), ch = popup->ClientHeight();
-  auto* status = new TStatusBar(popup);
-  status->SetName("PopupStatus");
-  popup->PopupStatus = status;
-  status->SetAlign(alNone);
-  status->SetParent(popup);
-  status->SetBounds(0, ch - Scaled(19), cw, Scaled(19));
-  status->SetAnchors(akLeft | akRight | akBottom);
-  status->Panels().Add()->SetBevel(pbNone);
-
-  auto button = [&](const char* name, const char* caption, int left, TAnchors anchors, void (TBoardHighlight::*h)(TObject*)) {
-    auto* b = new TButton(popup);
-    b->SetName(name);
-    b->SetParent(popup);
-    b->SetCaption(caption);
-    b->SetBounds(left, ch - Scaled(44), Scaled(58), Scaled(25));
-    b->SetAnchors(anchors);
-    b->OnClick = [this, h](TObject* s) { (this->*h)(s); };
-    return b;
-  };
-  button("PreviousButton", "Previous", Scaled(6), akLeft | akBottom, &TBoardHighlight::PreviousClick);
-  button("NextButton", "Next", (cw - Scaled(58)) / 2, akBottom, &TBoardHighlight::NextClick);
-  TButton* done = button("DoneButton", "Done", cw - Scaled(64), akRight | akBottom, &TBoardHighlight::DoneClick);
-
-  auto* memo = new TMemo(popup);
-  memo->SetName("StatusMemo");
-  memo->SetParent(popup);
-  memo->SetBounds(Scaled(6), done->Top() - Scaled(6) - m, cw - Scaled(12), m);
-  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-  memo->ReadOnly = true;
-  memo->SetScrollBars(ssVertical);
-  memo->SetWordWrap(true);
-  memo->Lines().Clear();
-  if (FRadioPanel) memo->Lines().Assign(FRadioPanel->Lines());
+  TButton* done = popup->MakeControls(m, FRadioPanel ? &FRadioPanel->Lines() : nullptr);
 
   // Kept on the primary screen, in one pass.
   const int sw = Screen->Width(), sh = Screen->Height();

@@ -528,45 +528,7 @@ void TBoardHighlight::PopupClose(TObject*, TCloseAction&) {
 
 // ---- The generated menus ------------------------------------------------------
 
-const char* CategoryCaption(THighlightType Type) {
-  switch (Type) {
-    case htOptions:
-      return "&Options";
-    case htCalibration:
-      return "&Calibration";
-    case htSettings:
-    default:
-      return "&Settings";
-  }
-}
-
 namespace {
-
-const char* CategoryBase(THighlightType Type) {
-  switch (Type) {
-    case htOptions:
-      return "Options";
-    case htCalibration:
-      return "Calibration";
-    case htSettings:
-    default:
-      return "Settings";
-  }
-}
-
-// Captions before which a new category goes, so that the categories stand
-// Settings, Calibration, Options, ahead of Help, whatever their creation order.
-std::vector<std::string> CategoryFollowers(THighlightType Type) {
-  switch (Type) {
-    case htSettings:
-      return {"&Calibration", "&Options", "&Help"};
-    case htCalibration:
-      return {"&Options", "&Help"};
-    case htOptions:
-    default:
-      return {"&Help"};
-  }
-}
 
 // Base followed by the smallest number from 1 up that no component of Owner
 // has as its name (any letter case).
@@ -595,29 +557,17 @@ void TBoardHighlight::RegisterMenuItem() {
     item->OnClick = [this](TObject* s) { MenuItemClick(s); };
     return item;
   };
-  const int n = bar->Count();
-  for (int i = 0; i < n; ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int k = 0; k < m->Count(); ++k) {
-      if (m->Items(k)->Caption() == FTitle) return;
-    }
-    if (FTitle.empty()) return;
-    m->Add(makeItem());
+  const TTourMenu outline = TourMenuOf(FMainMenu);
+  if (const int c = FindCategory(outline, FHighlightType); c >= 0) {
+    // A title the category holds already (a linked highlight's) is shared.
+    if (HasItem(outline[static_cast<std::size_t>(c)], FTitle) || FTitle.empty()) return;
+    bar->Items(c)->Add(makeItem());
     return;
   }
   auto* m = new TMenuItem(owner);
   m->SetCaption(category);
   m->SetName(FreeName(owner, CategoryBase(FHighlightType)));
-  const auto followers = CategoryFollowers(FHighlightType);
-  int at = n;
-  for (int i = 0; i < n; ++i) {
-    if (std::find(followers.begin(), followers.end(), bar->Items(i)->Caption()) != followers.end()) {
-      at = i;
-      break;
-    }
-  }
-  bar->Insert(at, m);
+  bar->Insert(CategoryInsertIndex(outline, FHighlightType), m);
   if (FTitle.empty()) return;
   m->Add(makeItem());
 }
@@ -629,18 +579,8 @@ void TBoardHighlight::SetMenuCheck(bool Value) {
     for (auto& ref : LinkedOf(this)) NotifyAccessible(ref.Get(), TAccEvent::StateChanged);
   }
   if (!FMainMenu) return;
-  const std::string category = CategoryCaption(FHighlightType);
-  TMenuItem* bar = FMainMenu->Items();
-  for (int i = 0; i < bar->Count(); ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int k = 0; k < m->Count(); ++k) {
-      if (m->Items(k)->Caption() == FTitle) {
-        m->Items(k)->SetChecked(Value);
-        return;
-      }
-    }
-  }
+  const TTourPlace at = FindTourPlace(TourMenuOf(FMainMenu), FHighlightType, FTitle);
+  if (at.Found()) FMainMenu->Items()->Items(at.Category)->Items(at.Item)->SetChecked(Value);
 }
 
 void TBoardHighlight::MenuItemClick(TObject* Sender) {
@@ -667,42 +607,29 @@ void TBoardHighlight::MenuItemClick(TObject* Sender) {
 // ---- The tour -----------------------------------------------------------------
 
 namespace {
-enum class TStep { Previous, Next };
 
-void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TStep Dir) {
+// Closes H's popup and opens, pinned, the one of the item the tour goes to
+// from H's item in its category menu (tour_order.h).
+void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TTourStep Dir) {
   if (!Menu) return;
-  const std::string category = CategoryCaption(H->HighlightType());
-  TMenuItem* bar = Menu->Items();
-  for (int i = 0; i < bar->Count(); ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int j = 0; j < m->Count(); ++j) {
-      if (m->Items(j)->Caption() != H->Title()) continue;
-      const int n = m->Count();
-      // NOTE: An item the layout itself put into a category has no handler;
-      // the tour steps over it to the next one that has, and comes back to
-      // this highlight's own item when no other has one.
-      int k = j;
-      for (int tries = 0; tries < n; ++tries) {
-        k = Dir == TStep::Next ? (k == n - 1 ? 0 : k + 1) : (k == 0 ? n - 1 : k - 1);
-        if (m->Items(k)->OnClick) break;
-      }
-      TWeakRef<TMenuItem> target(m->Items(k));
-      TWeakRef<TBoardHighlight> self(H);
-      if (Popup) Popup->Close();
-      if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
-      // The own item may be the layout's, without a handler: the popup opens
-      // again all the same, as in a category of one item.
-      else if (k == j && self) H->MenuItemClick(H);
-      return;
-    }
-  }
+  const TTourMenu outline = TourMenuOf(Menu);
+  const TTourPlace at = FindTourPlace(outline, H->HighlightType(), H->Title());
+  if (!at.Found()) return;
+  const int k = TourTarget(outline[static_cast<std::size_t>(at.Category)], at.Item, Dir);
+  TWeakRef<TMenuItem> target(Menu->Items()->Items(at.Category)->Items(k));
+  TWeakRef<TBoardHighlight> self(H);
+  if (Popup) Popup->Close();
+  if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
+  // The own item may be the layout's, without a handler: the popup opens
+  // again all the same, as in a category of one item.
+  else if (k == at.Item && self) H->MenuItemClick(H);
 }
+
 }  // namespace
 
-void TBoardHighlight::PreviousClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Previous); }
+void TBoardHighlight::PreviousClick(TObject*) { Step(this, FMainMenu, FPopup, TTourStep::Previous); }
 
-void TBoardHighlight::NextClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Next); }
+void TBoardHighlight::NextClick(TObject*) { Step(this, FMainMenu, FPopup, TTourStep::Next); }
 
 void TBoardHighlight::DoneClick(TObject*) {
   if (FPopup) FPopup->Close();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/setup_ctrls/tour_order.h"
 #include "gui/graphics/bitmap.h"
 #include "gui/controls/form.h"
 #include "gui/controls/wincontrol.h"
@@ -18,13 +19,6 @@ class TMainMenu;
 class TPopupForm;
 class TRadioPanel;
 class TBoardHighlight;
-
-// The kind of a highlight: ring colour and strengths, the category menu that
-// lists it and its popup's tag.
-enum THighlightType { htOptions = 0, htSettings = 1, htCalibration = 2 };
-
-// The category menu of each kind, and the base of its component name.
-const char* CategoryCaption(THighlightType Type);
 
 // Sent by a circle to the window it is about to lie on, with the circle as
 // the long parameter and word parameter 0. A board image answers by telling

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <tuple>
 #include <utility>
 
 #include "app/setup_ctrls/board_highlight.h"
+#include "app/setup_ctrls/tour_order.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/form.h"
 #include "gui/controls/menu.h"
@@ -107,36 +107,16 @@ TBoardHighlight* TBoardImage::StopOf(TBoardHighlight* H) const {
 }
 
 std::vector<TBoardHighlight*> TBoardImage::KeyStops() const {
-  struct Stop {
-    TBoardHighlight* First;
-    int Category, Item, Child;
-  };
-  std::vector<Stop> stops;
+  std::vector<TBoardHighlight*> firsts;
+  std::vector<TStopEntry> entries;
   for (int i = 0; i < ControlCount(); ++i) {
     TBoardHighlight* h = AsHighlight(Controls(i));
     if (!h || !h->Visible() || StopOf(h) != h) continue;
-    Stop s{h, INT_MAX, INT_MAX, i};
-    if (FMenu) {
-      TMenuItem* bar = FMenu->Items();
-      for (int c = 0; c < bar->Count() && s.Category == INT_MAX; ++c) {
-        TMenuItem* m = bar->Items(c);
-        if (m->Caption() != CategoryCaption(h->HighlightType())) continue;
-        for (int k = 0; k < m->Count(); ++k) {
-          if (m->Items(k)->Caption() == h->Title()) {
-            s.Category = c;
-            s.Item = k;
-            break;
-          }
-        }
-      }
-    }
-    stops.push_back(s);
+    firsts.push_back(h);
+    entries.push_back({h->HighlightType(), h->Title()});
   }
-  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
-    return std::tie(a.Category, a.Item, a.Child) < std::tie(b.Category, b.Item, b.Child);
-  });
   std::vector<TBoardHighlight*> out;
-  for (const Stop& s : stops) out.push_back(s.First);
+  for (int i : KeyStopOrder(TourMenuOf(FMenu), entries)) out.push_back(firsts[static_cast<std::size_t>(i)]);
   return out;
 }
 
@@ -188,14 +168,11 @@ void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
   const std::size_t n = stops.size();
   switch (Key) {
     case platform::kTab: {
-      std::size_t i;
-      if (here == stops.end()) {
-        i = (Shift & ssShift) ? n - 1 : 0;
-      } else {
-        const auto cur = static_cast<std::size_t>(here - stops.begin());
-        i = (Shift & ssShift) ? (cur + n - 1) % n : (cur + 1) % n;
-      }
-      SetKeyFocus(stops[i], true);
+      const TTourStep way = (Shift & ssShift) ? TTourStep::Previous : TTourStep::Next;
+      const int count = static_cast<int>(n);
+      const int i = here == stops.end() ? (way == TTourStep::Next ? 0 : count - 1)
+                                        : RingStep(count, static_cast<int>(here - stops.begin()), way);
+      SetKeyFocus(stops[static_cast<std::size_t>(i)], true);
       break;
     }
     case platform::kLeft:

@@ -203,6 +203,61 @@ TEST_F(BoardKeyboardTest, InAPopupTabReachesTheJumperDrawingWhichSpaceAndEnterCl
   EXPECT_EQ(popup->ActiveControl(), panel);
 }
 
+TEST_F(BoardKeyboardTest, TheBoardTellsItsCirclesWhereItsKeyboardIs) {
+  // The circles know the keyboard's place from what the board told them.
+  auto told = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < Board->ControlCount(); ++i) {
+      auto* h = dynamic_cast<TBoardHighlight*>(Board->Controls(i));
+      if (!h) continue;
+      EXPECT_EQ(h->BoardState().KeyFocus, Board->KeyFocus()) << h->Name();
+      EXPECT_EQ(h->ShowsFocusMark(), h->HasKeyFocus()) << h->Name();
+      if (h->HasKeyFocus()) out.push_back(h->Name());
+    }
+    return out;
+  };
+  while (Focus() != "PowerHighlight") Press(kTab);
+  EXPECT_EQ(told(), (std::vector<std::string>{"PowerHighlight", "DCINHighlight"}));
+  Board->SetKeyFocus(MainForm->VCCHighlight, false);
+  EXPECT_EQ(told(), std::vector<std::string>{"VCCHighlight"});
+  // The mark waits for the board to hold the focus; the circle's place does not.
+  MainForm->FocusControl(nullptr);
+  EXPECT_TRUE(MainForm->VCCHighlight->HasKeyFocus());
+  EXPECT_FALSE(MainForm->VCCHighlight->ShowsFocusMark());
+}
+
+TEST_F(BoardKeyboardTest, ACircleThatJoinsTheBoardIsToldItsStateAtOnceAndForgetsItWhenItLeaves) {
+  Board->SetKeyFocus(MainForm->PowerHighlight, true);
+  ASSERT_TRUE(Board->Focused());
+  // Linked to the focused stop, and not yet painted.
+  auto* late = new TBoardHighlight(MainForm);
+  late->SetTitle(MainForm->PowerHighlight->Title());
+  late->SetBounds(200, 300, 40, 40);
+  late->SetParent(Board);
+  EXPECT_EQ(late->BoardState().Menu, Board->Menu());
+  EXPECT_EQ(late->BoardState().DesignLeft, Board->FDesignLeft);
+  EXPECT_EQ(late->BoardState().DesignTop, Board->FDesignTop);
+  EXPECT_TRUE(late->BoardState().KeyboardUsed);
+  EXPECT_TRUE(late->HasKeyFocus());
+  EXPECT_TRUE(Board->ShowsFocusMark(late));
+  EXPECT_TRUE(static_cast<bool>(late->OnReturnKeyboard));
+  late->SetParent(MainForm);
+  EXPECT_EQ(late->BoardState().Menu, nullptr);
+  EXPECT_EQ(late->BoardState().KeyFocus, nullptr);
+  EXPECT_FALSE(late->HasKeyFocus());
+  EXPECT_FALSE(static_cast<bool>(late->OnReturnKeyboard));
+  // A circle holding the keyboard goes: the others hear no more of it.
+  late->SetParent(Board);
+  late->SetTitle("Late");
+  Board->SetKeyFocus(late, true);
+  ASSERT_EQ(MainForm->USBHighlight->BoardState().KeyFocus, late);
+  delete late;
+  EXPECT_EQ(Board->KeyFocus(), nullptr);
+  EXPECT_EQ(MainForm->USBHighlight->BoardState().KeyFocus, nullptr);
+  Settle();
+  EXPECT_TRUE(MarkedCircles().empty());
+}
+
 TEST_F(BoardKeyboardTest, F1ShowsTheHelpWindowFromAnyWindow) {
   THelpForm* help = MainForm->SetSup->FHelpForm;
   ASSERT_NE(help, nullptr);

@@ -1,6 +1,9 @@
 // The popup window: its size from the panel, its child controls, its place
 // from the panel's design position, kept on the screen, and closing by leave.
 
+#include <string>
+#include <vector>
+
 #include "app_fixture.h"
 #include "gui/widgets/button.h"
 #include "gui/widgets/memo.h"
@@ -207,6 +210,61 @@ TEST_F(PopupTest, ThePanelsActivationHandlersComeWithIt) {
   MainForm->SetFocus();
   Settle();
   EXPECT_EQ(deactivated, 1);
+}
+
+TEST_F(PopupTest, APopupReportsThroughTheCallbacksItsMakerSets) {
+  Start();
+  // A popup of no circle at all.
+  auto* p = new TPopupForm(MainForm);
+  p->SetBounds(40, 40, 260, 170);
+  std::vector<std::string> heard;
+  p->OnActiveChange = [&](bool Active) { heard.push_back(Active ? "active" : "inactive"); };
+  auto tell = [&](const char* what) {
+    return [&heard, what](TObject* s) { heard.push_back(what + static_cast<TComponent*>(s)->Name()); };
+  };
+  p->OnPrevious = tell("previous from ");
+  p->OnNext = tell("next from ");
+  p->OnDone = tell("done from ");
+  p->OnEscape = [&] { heard.push_back(p->Visible() ? "escape, shown" : "escape, closed"); };
+  TButton* done = p->MakeControls(40, nullptr);
+  EXPECT_EQ(done, p->FindComponent("DoneButton"));
+  p->Show();
+  Settle();
+  for (const char* b : {"PreviousButton", "NextButton", "DoneButton"}) ClickOn(static_cast<TControl*>(p->FindComponent(b)));
+  EXPECT_TRUE(p->Visible());
+  Press(platform::kEscape);
+  EXPECT_FALSE(p->Visible());
+  EXPECT_EQ(heard, (std::vector<std::string>{"active", "previous from PreviousButton", "next from NextButton",
+                                             "done from DoneButton", "inactive", "escape, closed"}));
+}
+
+TEST_F(PopupTest, ItsCircleHearsThePopupsActivationAndButtons) {
+  Start();
+  TBoardHighlight* vcc = MainForm->VCCHighlight;
+  ClickOn(vcc);
+  TPopupForm* p = vcc->Popup();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(vcc->PopupActive());
+  MainForm->SetFocus();
+  Settle();
+  EXPECT_FALSE(vcc->PopupActive());
+  p->SetFocus();
+  Settle();
+  EXPECT_TRUE(vcc->PopupActive());
+  // Next goes through the popup's callback to the circle, whose tour wraps
+  // from the last setting to the first.
+  int nexts = 0;
+  TNotifyEvent next = p->OnNext;
+  p->OnNext = [&](TObject* s) {
+    ++nexts;
+    next(s);
+  };
+  ClickOn(static_cast<TControl*>(p->FindComponent("NextButton")));
+  EXPECT_EQ(nexts, 1);
+  EXPECT_FALSE(p->Visible());
+  ASSERT_NE(MainForm->PullHighlight->Popup(), nullptr);
+  EXPECT_TRUE(MainForm->PullHighlight->Popup()->Visible());
+  EXPECT_TRUE(MainForm->PullHighlight->Pinned());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/controls/custom_panel.h"
+#include "gui/core/accessible.h"
 #include "gui/gui_fixture.h"
 
 namespace {
@@ -29,6 +30,14 @@ class TCountingJumper : public TThreeJumper {
     ++Paints;
     TThreeJumper::Paint();
   }
+};
+
+// A window of our own that holds the keyboard for one drawing.
+class TKeyHolderPanel : public TPanel, public TJumperKeyboardHolder {
+ public:
+  using TPanel::TPanel;
+  const TThreeJumper* Held = nullptr;
+  bool HoldsKeyboardFor(const TThreeJumper* Drawing) const override { return Drawing == Held; }
 };
 
 // An option panel's descendant: not an option panel for the jumper.
@@ -552,6 +561,40 @@ TEST_F(ThreeJumperTest, BackgroundComesFromAnOptionPanelParentOnly) {
     for (TPoint p : {TPoint{0, 0}, TPoint{1, 1}, TPoint{21, 0}, TPoint{42, 17}})
       EXPECT_EQ(s.At(p.X, p.Y), cases[i].background) << "at " << p.X << ", " << p.Y;
   }
+}
+
+TEST_F(ThreeJumperTest, ItsKeyboardStatesComeFromTheWindowThatHoldsTheKeyboardForIt) {
+  auto* holder = new TKeyHolderPanel(Form);
+  holder->SetParent(Form);
+  holder->SetBounds(0, 445, 200, 30);
+  auto* plain = new TPanel(Form);
+  plain->SetParent(Panel);
+  plain->SetBounds(300, 100, 80, 40);
+  TThreeJumper* first = AddJumper(5, 5, 43, 18);
+  TThreeJumper* second = AddJumper(60, 5, 43, 18);
+  TThreeJumper* onPlain = AddJumper(5, 5, 43, 18, plain);
+  TThreeJumper* held = AddJumper(5, 5, 43, 18, holder);
+  TThreeJumper* notHeld = AddJumper(60, 5, 43, 18, holder);
+  holder->Held = held;
+  Panel->TabStop = true;
+  holder->TabStop = true;
+  ShowAll();
+  auto states = [](const TThreeJumper* j) {
+    const std::uint32_t s = Accessible::Describe({const_cast<TThreeJumper*>(j), 0}).States;
+    return std::string((s & acc::Focusable) ? "focusable" : "-") + ((s & acc::Focused) ? " focused" : "");
+  };
+  // The option panel holds it for its first drawing only.
+  EXPECT_TRUE(Panel->HoldsKeyboardFor(first));
+  EXPECT_FALSE(Panel->HoldsKeyboardFor(second));
+  Panel->SetFocus();
+  EXPECT_EQ(states(first), "focusable focused");
+  EXPECT_EQ(states(second), "-");
+  EXPECT_EQ(states(onPlain), "-");
+  EXPECT_EQ(states(held), "focusable");
+  holder->SetFocus();
+  EXPECT_EQ(states(first), "focusable");
+  EXPECT_EQ(states(held), "focusable focused");
+  EXPECT_EQ(states(notHeld), "-");
 }
 
 }  // namespace

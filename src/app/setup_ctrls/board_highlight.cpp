@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/setup_ctrls/board_image.h"
 #include "app/setup_ctrls/popup_form.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/ring_blend.h"
@@ -10,11 +9,9 @@
 #include "gui/graphics/canvas.h"
 #include "gui/controls/custom_panel.h"
 #include "gui/controls/menu.h"
-#include "gui/widgets/memo.h"
 #include "gui/dialogs/message_box.h"
 #include "gui/widgets/button.h"
 #include "gui/kernel/screen.h"
-#include "gui/widgets/status_bar.h"
 
 namespace {
 
@@ -161,9 +158,8 @@ void TBoardHighlight::RenderImages() {
 
 void TBoardHighlight::FirstPaintSetup() {
   RenderImages();
-  TBoardImage* board = Parent() && Parent()->ClassName() == "TBoardImage" ? dynamic_cast<TBoardImage*>(Parent())
-                                                                           : nullptr;
-  TMainMenu* menu = board ? board->Menu() : nullptr;
+  // The menu its board told, when it lies on a board.
+  TMainMenu* menu = Parent() && Parent()->ClassName() == "TBoardImage" ? FBoardMenu.Get() : nullptr;
   if (FMainMenu != menu) {
     if (FMainMenu) FMainMenu->RemoveFreeNotification(this);
     FMainMenu = menu;
@@ -189,7 +185,7 @@ void TBoardHighlight::Paint() {
   Canvas()->CopyRect(r, image.Canvas(), r);
   // The keyboard's place: a dotted frame round the circle, white over black
   // so that it shows on any part of the photograph, its inside left alone.
-  if (TBoardImage* board = Board(); board && board->ShowsFocusMark(this)) {
+  if (ShowsFocusMark()) {
     DrawFocusMark(*Canvas(), ClientRect(), clWhite, clBlack);
   }
 }
@@ -295,8 +291,50 @@ void TBoardHighlight::ClickAsUser() {
   if (ref) Perform(CM_MOUSELEAVE, 0, 0);
 }
 
-TBoardImage* TBoardHighlight::Board() const {
-  return ParentIsBoard(this) ? dynamic_cast<TBoardImage*>(Parent()) : nullptr;
+// ---- What the board tells ----------------------------------------------------
+
+void TBoardHighlight::SetBoardState(const TBoardState& State) {
+  const bool markedBefore = FBoardKeyboardUsed && HasKeyFocus();
+  FBoardMenu = TWeakRef<TMainMenu>(State.Menu);
+  FBoardDesignLeft = State.DesignLeft;
+  FBoardDesignTop = State.DesignTop;
+  FBoardKeyFocus = TWeakRef<TBoardHighlight>(State.KeyFocus);
+  FBoardKeyboardUsed = State.KeyboardUsed;
+  if ((FBoardKeyboardUsed && HasKeyFocus()) != markedBefore) Invalidate();
+}
+
+TBoardState TBoardHighlight::BoardState() const {
+  TBoardState s;
+  s.Menu = FBoardMenu.Get();
+  s.DesignLeft = FBoardDesignLeft;
+  s.DesignTop = FBoardDesignTop;
+  s.KeyFocus = FBoardKeyFocus.Get();
+  s.KeyboardUsed = FBoardKeyboardUsed;
+  return s;
+}
+
+bool TBoardHighlight::HasKeyFocus() const {
+  const TBoardHighlight* k = FBoardKeyFocus.Get();
+  return k && IsLinkedTo(k);
+}
+
+bool TBoardHighlight::ShowsFocusMark() const {
+  // Whether the board holds the focus is the window library's to say: it
+  // tells the board nothing when its window stops being the active one.
+  return FBoardKeyboardUsed && HasKeyFocus() && Parent()->Focused();
+}
+
+void TBoardHighlight::ReturnKeyboard() {
+  if (ParentIsBoard(this) && OnReturnKeyboard) OnReturnKeyboard(this);
+}
+
+void TBoardHighlight::SetParent(TWinControl* AParent) {
+  if (AParent == Parent()) return;
+  // What the old board told is no longer so.
+  SetBoardState(TBoardState());
+  OnReturnKeyboard = nullptr;
+  if (AParent) AParent->Perform(CircleJoinMessage, 0, reinterpret_cast<std::intptr_t>(this));
+  TGraphicControl::SetParent(AParent);
 }
 
 bool TBoardHighlight::GroupPinned() const {
@@ -317,8 +355,7 @@ void TBoardHighlight::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   }
   Info.States |= acc::Focusable | acc::Checkable;
   if (GroupPinned()) Info.States |= acc::Checked;
-  if (TBoardImage* board = Board(); board && board->Focused() && board->KeyFocus() && IsLinkedTo(board->KeyFocus()))
-    Info.States |= acc::Focused;
+  if (HasKeyFocus() && Parent()->Focused()) Info.States |= acc::Focused;
   Info.Actions = {"click"};
 }
 
@@ -400,6 +437,14 @@ void TBoardHighlight::OpenPopup() {
   auto* popup = new TPopupForm(this);
   FPopup = popup;
   popup->FHighlight = this;
+  // What the popup reports comes back to this circle.
+  popup->OnActiveChange = [this](bool Active) { SetPopupActive(Active); };
+  popup->OnPrevious = [this](TObject* s) { PreviousClick(s); };
+  popup->OnNext = [this](TObject* s) { NextClick(s); };
+  popup->OnDone = [this](TObject* s) { DoneClick(s); };
+  popup->OnEscape = [circle = TWeakRef<TBoardHighlight>(this)] {
+    if (TBoardHighlight* h = circle.Get()) h->ReturnKeyboard();
+  };
   popup->AutoScroll = false;
   popup->SetBorderStyle(bsSizeToolWin);
   popup->SetFormStyle(fsStayOnTop);
@@ -443,9 +488,8 @@ void TBoardHighlight::OpenPopup() {
   int dx = 0, dy = 0;
   if (TWinControl* board = Parent()) {
     if (board->ClassName() == "TBoardImage") {
-      auto* b = static_cast<TBoardImage*>(board);
-      dx = b->FDesignLeft - pl;
-      dy = b->FDesignTop - pt;
+      dx = FBoardDesignLeft - pl;
+      dy = FBoardDesignTop - pt;
     }
     if (!FRadioPanel) {
       dx = 0;
@@ -455,40 +499,7 @@ void TBoardHighlight::OpenPopup() {
   }
   popup->OnClose = [this](TObject* s, TCloseAction& a) { PopupClose(s, a); };
 
-  const int cw = popup->ClientWidth(), ch = popup->ClientHeight();
-  auto* status = new TStatusBar(popup);
-  status->SetName("PopupStatus");
-  popup->PopupStatus = status;
-  status->SetAlign(alNone);
-  status->SetParent(popup);
-  status->SetBounds(0, ch - Scaled(19), cw, Scaled(19));
-  status->SetAnchors(akLeft | akRight | akBottom);
-  status->Panels().Add()->SetBevel(pbNone);
-
-  auto button = [&](const char* name, const char* caption, int left, TAnchors anchors, void (TBoardHighlight::*h)(TObject*)) {
-    auto* b = new TButton(popup);
-    b->SetName(name);
-    b->SetParent(popup);
-    b->SetCaption(caption);
-    b->SetBounds(left, ch - Scaled(44), Scaled(58), Scaled(25));
-    b->SetAnchors(anchors);
-    b->OnClick = [this, h](TObject* s) { (this->*h)(s); };
-    return b;
-  };
-  button("PreviousButton", "Previous", Scaled(6), akLeft | akBottom, &TBoardHighlight::PreviousClick);
-  button("NextButton", "Next", (cw - Scaled(58)) / 2, akBottom, &TBoardHighlight::NextClick);
-  TButton* done = button("DoneButton", "Done", cw - Scaled(64), akRight | akBottom, &TBoardHighlight::DoneClick);
-
-  auto* memo = new TMemo(popup);
-  memo->SetName("StatusMemo");
-  memo->SetParent(popup);
-  memo->SetBounds(Scaled(6), done->Top() - Scaled(6) - m, cw - Scaled(12), m);
-  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-  memo->ReadOnly = true;
-  memo->SetScrollBars(ssVertical);
-  memo->SetWordWrap(true);
-  memo->Lines().Clear();
-  if (FRadioPanel) memo->Lines().Assign(FRadioPanel->Lines());
+  TButton* done = popup->MakeControls(m, FRadioPanel ? &FRadioPanel->Lines() : nullptr);
 
   // Kept on the primary screen, in one pass.
   const int sw = Screen->Width(), sh = Screen->Height();
@@ -517,45 +528,7 @@ void TBoardHighlight::PopupClose(TObject*, TCloseAction&) {
 
 // ---- The generated menus ------------------------------------------------------
 
-const char* CategoryCaption(THighlightType Type) {
-  switch (Type) {
-    case htOptions:
-      return "&Options";
-    case htCalibration:
-      return "&Calibration";
-    case htSettings:
-    default:
-      return "&Settings";
-  }
-}
-
 namespace {
-
-const char* CategoryBase(THighlightType Type) {
-  switch (Type) {
-    case htOptions:
-      return "Options";
-    case htCalibration:
-      return "Calibration";
-    case htSettings:
-    default:
-      return "Settings";
-  }
-}
-
-// Captions before which a new category goes, so that the categories stand
-// Settings, Calibration, Options, ahead of Help, whatever their creation order.
-std::vector<std::string> CategoryFollowers(THighlightType Type) {
-  switch (Type) {
-    case htSettings:
-      return {"&Calibration", "&Options", "&Help"};
-    case htCalibration:
-      return {"&Options", "&Help"};
-    case htOptions:
-    default:
-      return {"&Help"};
-  }
-}
 
 // Base followed by the smallest number from 1 up that no component of Owner
 // has as its name (any letter case).
@@ -584,29 +557,17 @@ void TBoardHighlight::RegisterMenuItem() {
     item->OnClick = [this](TObject* s) { MenuItemClick(s); };
     return item;
   };
-  const int n = bar->Count();
-  for (int i = 0; i < n; ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int k = 0; k < m->Count(); ++k) {
-      if (m->Items(k)->Caption() == FTitle) return;
-    }
-    if (FTitle.empty()) return;
-    m->Add(makeItem());
+  const TTourMenu outline = TourMenuOf(FMainMenu);
+  if (const int c = FindCategory(outline, FHighlightType); c >= 0) {
+    // A title the category holds already (a linked highlight's) is shared.
+    if (HasItem(outline[static_cast<std::size_t>(c)], FTitle) || FTitle.empty()) return;
+    bar->Items(c)->Add(makeItem());
     return;
   }
   auto* m = new TMenuItem(owner);
   m->SetCaption(category);
   m->SetName(FreeName(owner, CategoryBase(FHighlightType)));
-  const auto followers = CategoryFollowers(FHighlightType);
-  int at = n;
-  for (int i = 0; i < n; ++i) {
-    if (std::find(followers.begin(), followers.end(), bar->Items(i)->Caption()) != followers.end()) {
-      at = i;
-      break;
-    }
-  }
-  bar->Insert(at, m);
+  bar->Insert(CategoryInsertIndex(outline, FHighlightType), m);
   if (FTitle.empty()) return;
   m->Add(makeItem());
 }
@@ -618,18 +579,8 @@ void TBoardHighlight::SetMenuCheck(bool Value) {
     for (auto& ref : LinkedOf(this)) NotifyAccessible(ref.Get(), TAccEvent::StateChanged);
   }
   if (!FMainMenu) return;
-  const std::string category = CategoryCaption(FHighlightType);
-  TMenuItem* bar = FMainMenu->Items();
-  for (int i = 0; i < bar->Count(); ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int k = 0; k < m->Count(); ++k) {
-      if (m->Items(k)->Caption() == FTitle) {
-        m->Items(k)->SetChecked(Value);
-        return;
-      }
-    }
-  }
+  const TTourPlace at = FindTourPlace(TourMenuOf(FMainMenu), FHighlightType, FTitle);
+  if (at.Found()) FMainMenu->Items()->Items(at.Category)->Items(at.Item)->SetChecked(Value);
 }
 
 void TBoardHighlight::MenuItemClick(TObject* Sender) {
@@ -656,42 +607,29 @@ void TBoardHighlight::MenuItemClick(TObject* Sender) {
 // ---- The tour -----------------------------------------------------------------
 
 namespace {
-enum class TStep { Previous, Next };
 
-void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TStep Dir) {
+// Closes H's popup and opens, pinned, the one of the item the tour goes to
+// from H's item in its category menu (tour_order.h).
+void Step(TBoardHighlight* H, TMainMenu* Menu, TPopupForm* Popup, TTourStep Dir) {
   if (!Menu) return;
-  const std::string category = CategoryCaption(H->HighlightType());
-  TMenuItem* bar = Menu->Items();
-  for (int i = 0; i < bar->Count(); ++i) {
-    TMenuItem* m = bar->Items(i);
-    if (m->Caption() != category) continue;
-    for (int j = 0; j < m->Count(); ++j) {
-      if (m->Items(j)->Caption() != H->Title()) continue;
-      const int n = m->Count();
-      // NOTE: An item the layout itself put into a category has no handler;
-      // the tour steps over it to the next one that has, and comes back to
-      // this highlight's own item when no other has one.
-      int k = j;
-      for (int tries = 0; tries < n; ++tries) {
-        k = Dir == TStep::Next ? (k == n - 1 ? 0 : k + 1) : (k == 0 ? n - 1 : k - 1);
-        if (m->Items(k)->OnClick) break;
-      }
-      TWeakRef<TMenuItem> target(m->Items(k));
-      TWeakRef<TBoardHighlight> self(H);
-      if (Popup) Popup->Close();
-      if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
-      // The own item may be the layout's, without a handler: the popup opens
-      // again all the same, as in a category of one item.
-      else if (k == j && self) H->MenuItemClick(H);
-      return;
-    }
-  }
+  const TTourMenu outline = TourMenuOf(Menu);
+  const TTourPlace at = FindTourPlace(outline, H->HighlightType(), H->Title());
+  if (!at.Found()) return;
+  const int k = TourTarget(outline[static_cast<std::size_t>(at.Category)], at.Item, Dir);
+  TWeakRef<TMenuItem> target(Menu->Items()->Items(at.Category)->Items(k));
+  TWeakRef<TBoardHighlight> self(H);
+  if (Popup) Popup->Close();
+  if (TMenuItem* t = target.Get(); t && t->OnClick) t->OnClick(H);
+  // The own item may be the layout's, without a handler: the popup opens
+  // again all the same, as in a category of one item.
+  else if (k == at.Item && self) H->MenuItemClick(H);
 }
+
 }  // namespace
 
-void TBoardHighlight::PreviousClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Previous); }
+void TBoardHighlight::PreviousClick(TObject*) { Step(this, FMainMenu, FPopup, TTourStep::Previous); }
 
-void TBoardHighlight::NextClick(TObject*) { Step(this, FMainMenu, FPopup, TStep::Next); }
+void TBoardHighlight::NextClick(TObject*) { Step(this, FMainMenu, FPopup, TTourStep::Next); }
 
 void TBoardHighlight::DoneClick(TObject*) {
   if (FPopup) FPopup->Close();

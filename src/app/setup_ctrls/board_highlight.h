@@ -5,24 +5,41 @@
 // it (idle; hot or popup-active; hot and popup-active together), each with the
 // ring blended in. Every later paint only copies the image of the current state.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/setup_ctrls/tour_order.h"
 #include "gui/graphics/bitmap.h"
 #include "gui/controls/form.h"
 #include "gui/controls/wincontrol.h"
 
 class TMainMenu;
 class TPopupForm;
-class TBoardImage;
 class TRadioPanel;
+class TBoardHighlight;
 
-// The kind of a highlight: ring colour and strengths, the category menu that
-// lists it and its popup's tag.
-enum THighlightType { htOptions = 0, htSettings = 1, htCalibration = 2 };
+// Sent by a circle to the window it is about to lie on, with the circle as
+// the long parameter and word parameter 0. A board image answers by telling
+// the circle its state (SetBoardState) and setting OnReturnKeyboard; any
+// other window ignores it.
+constexpr std::uint32_t CircleJoinMessage = 0x04A3;
 
-// The category menu of each kind, and the base of its component name.
-const char* CategoryCaption(THighlightType Type);
+// What the board image a circle lies on tells the circle. The circle keeps it
+// as its own state and never asks its board; it uses it only while its parent
+// is of class TBoardImage (the class name decides, as for linking).
+struct TBoardState {
+  // The board's menu bar, which the circle takes at its first paint.
+  TMainMenu* Menu = nullptr;
+  // Where the board stood at its first paint; popups are placed from it.
+  int DesignLeft = 0;
+  int DesignTop = 0;
+  // The circle whose stop holds the board's keyboard, or null.
+  TBoardHighlight* KeyFocus = nullptr;
+  // The keyboard has been used on the board, so the focus mark may show.
+  bool KeyboardUsed = false;
+};
 
 class TBoardHighlight : public TGraphicControl {
  public:
@@ -86,9 +103,24 @@ class TBoardHighlight : public TGraphicControl {
   bool DoAccessibleAction(int Index, int Part = 0) override;
   // Whether the group's popup is shown and pinned.
   bool GroupPinned() const;
-  // The board image this circle lies on, or null (the class name decides, as
-  // for linking).
-  TBoardImage* Board() const;
+
+  // The board's state, as the board tells it. A change of what the circle
+  // shows (its focus mark) repaints it. Leaving the parent forgets it; the
+  // board a circle joins tells it its own at once (CircleJoinMessage).
+  void SetBoardState(const TBoardState& State);
+  TBoardState BoardState() const;
+  // The circle belongs to the stop holding its board's keyboard.
+  bool HasKeyFocus() const;
+  // ... and shows the dotted focus mark: the keyboard has been used on the
+  // board, and the board holds the window's focus.
+  bool ShowsFocusMark() const;
+  // Set by the board: takes the keyboard back onto the given circle.
+  std::function<void(TBoardHighlight* Circle)> OnReturnKeyboard;
+  // Gives the keyboard back to the board, on this circle (Esc in its popup).
+  void ReturnKeyboard();
+  // Tells the new parent first (CircleJoinMessage), so that a board's state
+  // is known before the circle lies on it.
+  void SetParent(TWinControl* AParent) override;
   void PinPopup();
   void PinAndFocus();
   void SetPopupActive(bool Active, bool Propagate = true);
@@ -136,4 +168,11 @@ class TBoardHighlight : public TGraphicControl {
   bool FPinned = false;
   TRadioPanel* FRadioPanel = nullptr;
   bool FPopupActive = false;
+
+  // What the board told (SetBoardState).
+  TWeakRef<TMainMenu> FBoardMenu;
+  int FBoardDesignLeft = 0;
+  int FBoardDesignTop = 0;
+  TWeakRef<TBoardHighlight> FBoardKeyFocus;
+  bool FBoardKeyboardUsed = false;
 };

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <tuple>
 #include <utility>
 
 #include "app/setup_ctrls/board_highlight.h"
+#include "app/setup_ctrls/tour_order.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/form.h"
 #include "gui/controls/menu.h"
@@ -45,6 +45,7 @@ void TBoardImage::SetMenu(TMainMenu* v) {
   if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = v;
   if (v) v->FreeNotification(this);
+  TellCircles();
 }
 
 void TBoardImage::Notification(TComponent* AComponent, TOperation Operation) {
@@ -53,6 +54,35 @@ void TBoardImage::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FFirst) FFirst = nullptr;
     if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == FKeyFocus) FKeyFocus = nullptr;
+  }
+}
+
+// ---- What the circles are told ---------------------------------------------------
+
+TBoardState TBoardImage::CircleState() const {
+  TBoardState s;
+  s.Menu = FMenu;
+  s.DesignLeft = FDesignLeft;
+  s.DesignTop = FDesignTop;
+  s.KeyFocus = FKeyFocus;
+  s.KeyboardUsed = FKeyboardUsed;
+  return s;
+}
+
+void TBoardImage::TellCircle(TBoardHighlight* H) {
+  H->SetBoardState(CircleState());
+  // Esc in the circle's popup gives the keyboard back to the circle.
+  H->OnReturnKeyboard = [this](TBoardHighlight* C) {
+    if (!CanFocus()) return;
+    SetKeyFocus(C, true);
+    SetFocus();
+  };
+}
+
+void TBoardImage::TellCircles() {
+  const TBoardState s = CircleState();
+  for (int i = 0; i < ControlCount(); ++i) {
+    if (auto* h = dynamic_cast<TBoardHighlight*>(Controls(i))) h->SetBoardState(s);
   }
 }
 
@@ -77,36 +107,16 @@ TBoardHighlight* TBoardImage::StopOf(TBoardHighlight* H) const {
 }
 
 std::vector<TBoardHighlight*> TBoardImage::KeyStops() const {
-  struct Stop {
-    TBoardHighlight* First;
-    int Category, Item, Child;
-  };
-  std::vector<Stop> stops;
+  std::vector<TBoardHighlight*> firsts;
+  std::vector<TStopEntry> entries;
   for (int i = 0; i < ControlCount(); ++i) {
     TBoardHighlight* h = AsHighlight(Controls(i));
     if (!h || !h->Visible() || StopOf(h) != h) continue;
-    Stop s{h, INT_MAX, INT_MAX, i};
-    if (FMenu) {
-      TMenuItem* bar = FMenu->Items();
-      for (int c = 0; c < bar->Count() && s.Category == INT_MAX; ++c) {
-        TMenuItem* m = bar->Items(c);
-        if (m->Caption() != CategoryCaption(h->HighlightType())) continue;
-        for (int k = 0; k < m->Count(); ++k) {
-          if (m->Items(k)->Caption() == h->Title()) {
-            s.Category = c;
-            s.Item = k;
-            break;
-          }
-        }
-      }
-    }
-    stops.push_back(s);
+    firsts.push_back(h);
+    entries.push_back({h->HighlightType(), h->Title()});
   }
-  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
-    return std::tie(a.Category, a.Item, a.Child) < std::tie(b.Category, b.Item, b.Child);
-  });
   std::vector<TBoardHighlight*> out;
-  for (const Stop& s : stops) out.push_back(s.First);
+  for (int i : KeyStopOrder(TourMenuOf(FMenu), entries)) out.push_back(firsts[static_cast<std::size_t>(i)]);
   return out;
 }
 
@@ -125,7 +135,10 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
   const bool wasShown = FKeyboardUsed;
   FKeyboardUsed = FKeyboardUsed || Shown;
   if (H == FKeyFocus) {
-    if (FKeyboardUsed != wasShown) InvalidateStop(H);
+    if (FKeyboardUsed != wasShown) {
+      TellCircles();
+      InvalidateStop(H);
+    }
     return;
   }
   if (FKeyFocus) {
@@ -133,6 +146,7 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
     FKeyFocus->RemoveFreeNotification(this);
   }
   FKeyFocus = H;
+  TellCircles();
   if (H) {
     H->FreeNotification(this);
     InvalidateStop(H);
@@ -141,7 +155,7 @@ void TBoardImage::SetKeyFocus(TBoardHighlight* H, bool Shown) {
 }
 
 bool TBoardImage::ShowsFocusMark(const TBoardHighlight* H) const {
-  return FKeyboardUsed && FKeyFocus && H && H->IsLinkedTo(FKeyFocus) && Focused();
+  return H && H->Parent() == this && H->ShowsFocusMark();
 }
 
 void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
@@ -154,14 +168,11 @@ void TBoardImage::KeyDown(int& Key, TShiftState Shift) {
   const std::size_t n = stops.size();
   switch (Key) {
     case platform::kTab: {
-      std::size_t i;
-      if (here == stops.end()) {
-        i = (Shift & ssShift) ? n - 1 : 0;
-      } else {
-        const auto cur = static_cast<std::size_t>(here - stops.begin());
-        i = (Shift & ssShift) ? (cur + n - 1) % n : (cur + 1) % n;
-      }
-      SetKeyFocus(stops[i], true);
+      const TTourStep way = (Shift & ssShift) ? TTourStep::Previous : TTourStep::Next;
+      const int count = static_cast<int>(n);
+      const int i = here == stops.end() ? (way == TTourStep::Next ? 0 : count - 1)
+                                        : RingStep(count, static_cast<int>(here - stops.begin()), way);
+      SetKeyFocus(stops[static_cast<std::size_t>(i)], true);
       break;
     }
     case platform::kLeft:
@@ -302,6 +313,7 @@ void TBoardImage::Paint() {
     FDesignLeft = Left();
     FDesignTop = Top();
     FDesignRecorded = true;
+    TellCircles();
   }
   if (FCenterOnForm && !IsDesigning() && Parent()) {
     // The parent's own Width and Height: for a window, its outer size.
@@ -363,6 +375,10 @@ void TBoardImage::WndProc(TMessage& Message) {
     } else if (dir != 0) {
       SetKeyFocus(FKeyFocus, true);
     }
+  }
+  if (Message.Msg == CircleJoinMessage) {
+    if (auto* h = reinterpret_cast<TBoardHighlight*>(Message.LParam)) TellCircle(h);
+    return;
   }
   if (Message.Msg == StartTourMessage) {
     // With a first highlight: enter it, click it (which pins its popup) and

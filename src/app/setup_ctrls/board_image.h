@@ -14,6 +14,7 @@
 
 class TBoardHighlight;
 class TMainMenu;
+struct TBoardState;
 
 // Sent to the board image to start the guided tour; both parameters 0.
 constexpr std::uint32_t StartTourMessage = 0x04A2;
@@ -66,9 +67,16 @@ class TBoardImage : public TCustomPanel {
   TBoardHighlight* KeyFocus() const;
   // Puts the keyboard's place on H's stop; Shown marks the keyboard as used.
   void SetKeyFocus(TBoardHighlight* H, bool Shown);
-  // Whether H shows the focus mark: it belongs to the focused stop, the board
-  // has the focus, and the keyboard has been used on it.
+  // Whether H, a circle of this board, shows the focus mark: it belongs to
+  // the focused stop, the board has the focus, and the keyboard has been used
+  // on it. The circle knows it from what the board told it.
   bool ShowsFocusMark(const TBoardHighlight* H) const;
+
+  // What the board tells its circles (TBoardState): its menu, where it stood
+  // at its first paint, the stop holding its keyboard and whether the
+  // keyboard has been used. It tells all of them whenever one of these
+  // changes, and a circle that joins it at once.
+  TBoardState CircleState() const;
 
   // The built-in resource holding the same photograph at twice its size. On
   // a screen that scales by more than 1.25 a stretched board draws from it,
@@ -100,5 +108,7 @@ class TBoardImage : public TCustomPanel {
   TBoardHighlight* FKeyFocus = nullptr;  // cleared by Notification
   bool FKeyboardUsed = false;
   void InvalidateStop(TBoardHighlight* H);
+  void TellCircles();
+  void TellCircle(TBoardHighlight* H);
   TBoardHighlight* StopOf(TBoardHighlight* H) const;
 };

@@ -1,16 +1,57 @@
 #include "app/setup_ctrls/popup_form.h"
 
-#include "app/setup_ctrls/board_highlight.h"
-#include "app/setup_ctrls/board_image.h"
 #include "gui/platform/platform.h"
 #include "gui/kernel/screen.h"
+#include "gui/widgets/button.h"
+#include "gui/widgets/memo.h"
 
 TPopupForm::TPopupForm(TComponent* AOwner) : TForm(AOwner) {}
+
+TButton* TPopupForm::MakeControls(int MemoHeight, const TStringList* Lines) {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  auto* status = new TStatusBar(this);
+  status->SetName("PopupStatus");
+  PopupStatus = status;
+  status->SetAlign(alNone);
+  status->SetParent(this);
+  status->SetBounds(0, ch - Scaled(19), cw, Scaled(19));
+  status->SetAnchors(akLeft | akRight | akBottom);
+  status->Panels().Add()->SetBevel(pbNone);
+
+  auto button = [&](const char* name, const char* caption, int left, TAnchors anchors, TNotifyEvent TPopupForm::*event) {
+    auto* b = new TButton(this);
+    b->SetName(name);
+    b->SetParent(this);
+    b->SetCaption(caption);
+    b->SetBounds(left, ch - Scaled(44), Scaled(58), Scaled(25));
+    b->SetAnchors(anchors);
+    // A copy: the handler may change what the popup holds.
+    b->OnClick = [this, event](TObject* s) {
+      if (TNotifyEvent e = this->*event) e(s);
+    };
+    return b;
+  };
+  button("PreviousButton", "Previous", Scaled(6), akLeft | akBottom, &TPopupForm::OnPrevious);
+  button("NextButton", "Next", (cw - Scaled(58)) / 2, akBottom, &TPopupForm::OnNext);
+  TButton* done = button("DoneButton", "Done", cw - Scaled(64), akRight | akBottom, &TPopupForm::OnDone);
+
+  auto* memo = new TMemo(this);
+  memo->SetName("StatusMemo");
+  memo->SetParent(this);
+  memo->SetBounds(Scaled(6), done->Top() - Scaled(6) - MemoHeight, cw - Scaled(12), MemoHeight);
+  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
+  memo->ReadOnly = true;
+  memo->SetScrollBars(ssVertical);
+  memo->SetWordWrap(true);
+  memo->Lines().Clear();
+  if (Lines) memo->Lines().Assign(*Lines);
+  return done;
+}
 
 void TPopupForm::WndProc(TMessage& Message) {
   if (Message.Msg == WM_ACTIVATE) {
     // The highlights follow their popup's activation; the message goes no further.
-    if (FHighlight) FHighlight->SetPopupActive(Message.WParam != WA_INACTIVE);
+    if (OnActiveChange) OnActiveChange(Message.WParam != WA_INACTIVE);
     Message.Result = 0;
     return;
   }
@@ -28,13 +69,9 @@ void TPopupForm::WndProc(TMessage& Message) {
 
 bool TPopupForm::DialogKey(int Key, TShiftState Shift) {
   if (Key != platform::kEscape || (Shift & (ssCtrl | ssAlt | ssShift))) return TForm::DialogKey(Key, Shift);
-  TWeakRef<TBoardHighlight> circle(FHighlight);
+  // A copy: closing may take the popup with it.
+  std::function<void()> escaped = OnEscape;
   Close();
-  TBoardHighlight* h = circle.Get();
-  TBoardImage* board = h ? h->Board() : nullptr;
-  if (board && board->CanFocus()) {
-    board->SetKeyFocus(h, true);
-    board->SetFocus();
-  }
+  if (escaped) escaped();
   return true;
 }

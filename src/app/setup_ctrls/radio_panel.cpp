@@ -1,6 +1,5 @@
 #include "app/setup_ctrls/radio_panel.h"
 
-#include "app/setup_ctrls/three_jumper.h"
 #include "gui/application.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/form.h"
@@ -61,6 +60,8 @@ TThreeJumper* TRadioPanel::Jumper() const {
 }
 
 bool TRadioPanel::ShowsJumperFocus() const { return FKeyboardUsed && Jumper() && Focused(); }
+
+bool TRadioPanel::HoldsKeyboardFor(const TThreeJumper* Drawing) const { return Drawing && Jumper() == Drawing; }
 
 void TRadioPanel::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SETFOCUS) {

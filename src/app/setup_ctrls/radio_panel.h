@@ -6,14 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/setup_ctrls/three_jumper.h"
 #include "gui/controls/custom_panel.h"
 #include "gui/core/string_list.h"
 
 using TRadioPanelChangeEvent = std::function<void(TObject* Sender)>;
 
-class TThreeJumper;
-
-class TRadioPanel : public TCustomPanel {
+class TRadioPanel : public TCustomPanel, public TJumperKeyboardHolder {
  public:
   explicit TRadioPanel(TComponent* AOwner);
   ~TRadioPanel() override;
@@ -46,6 +45,8 @@ class TRadioPanel : public TCustomPanel {
   // focus and the keyboard has been used.
   TThreeJumper* Jumper() const;
   bool ShowsJumperFocus() const;
+  // The drawing whose keyboard the panel holds: its jumper drawing.
+  bool HoldsKeyboardFor(const TThreeJumper* Drawing) const override;
   void WndProc(TMessage& Message) override;
   // The explanation box's height is a size in the layout's pixels too.
   void ChangeScale(int M, int D) override;

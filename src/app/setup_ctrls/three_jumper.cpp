@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/setup_ctrls/radio_panel.h"
 #include "gui/graphics/canvas.h"
 #include "gui/widgets/radio_button.h"
 
@@ -244,9 +243,9 @@ void TThreeJumper::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   }
   Info.Description = "Jumper";
   // The drawing has no window: its option panel holds the keyboard for it.
-  if (auto* panel = dynamic_cast<TRadioPanel*>(Parent()); panel && panel->Jumper() == this) {
-    if (panel->TabStop) Info.States |= acc::Focusable;
-    if (panel->Focused()) Info.States |= acc::Focused;
+  if (auto* holder = dynamic_cast<const TJumperKeyboardHolder*>(Parent()); holder && holder->HoldsKeyboardFor(this)) {
+    if (Parent()->TabStop) Info.States |= acc::Focusable;
+    if (Parent()->Focused()) Info.States |= acc::Focused;
   }
 }
 

@@ -59,6 +59,22 @@ void DrawUprightJumper(TCanvas& Canvas, int w, int h, const TJumperLook& Look);
 // pixel through the rows (otUp is a straight copy).
 void TurnJumperBitmap(TBitmap& Upright, TBitmap& Oriented, TOrientationType Orientation);
 
+class TThreeJumper;
+
+// The windowed control that holds the keyboard for a jumper drawing, which
+// has no window to take it itself. The option panel (TRadioPanel) is one.
+// The drawing reaches its parent only through this, so it needs to know no
+// panel.
+class TJumperKeyboardHolder {
+ public:
+  // Whether the holder takes the keyboard for this drawing; its tab stop and
+  // its focus are then the drawing's.
+  virtual bool HoldsKeyboardFor(const TThreeJumper* Drawing) const = 0;
+
+ protected:
+  ~TJumperKeyboardHolder() = default;
+};
+
 class TThreeJumper : public TGraphicControl {
  public:
   explicit TThreeJumper(TComponent* AOwner);

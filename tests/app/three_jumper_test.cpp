@@ -12,7 +12,7 @@
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/controls/custom_panel.h"
-#include "gui/core/accessible.h"
+#include "gui/accessibility/accessible_tree.h"
 #include "gui/gui_fixture.h"
 
 namespace {

@@ -15,6 +15,7 @@ PACKAGES=(
   desktop-file-utils appstream man-db lintian dpkg-dev file librsvg2-bin
   weston xwayland
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus-x11 python3-pyatspi
+  orca
 )
 
 missing=()

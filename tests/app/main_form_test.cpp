@@ -230,6 +230,9 @@ TEST_F(MainFormTest, EscClosesAnOpenMenu) {
   Press('F', platform::kModAlt);
   ASSERT_TRUE(MainForm->MenuBar()->Tracking());
   Press(platform::kEscape);
+  EXPECT_FALSE(MainForm->MenuBar()->PullDownShown()) << "the first Esc closes the pull-down";
+  EXPECT_TRUE(MainForm->MenuBar()->Tracking()) << "and leaves File highlighted on the bar";
+  Press(platform::kEscape);
   EXPECT_FALSE(MainForm->MenuBar()->Tracking());
   EXPECT_FALSE(App->Terminated());
 }

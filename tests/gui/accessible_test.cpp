@@ -18,6 +18,7 @@
 #include "gui/widgets/label.h"
 #include "gui/widgets/memo.h"
 #include "gui/controls/menu.h"
+#include "gui/core/text_units.h"
 #include "gui/dialogs/message_box.h"
 #include "gui/widgets/radio_button.h"
 #include "gui/widgets/rich_edit.h"
@@ -242,7 +243,86 @@ TEST_F(AccessibleTest, ChangesAreToldToTheListener) {
   EXPECT_EQ(rec.Events.back().second, TAccEvent::Destroyed);
 }
 
-TEST_F(AccessibleTest, AMessageBoxIsADialog) {
+// The menus as a screen reader follows them: where the keyboard is (the
+// focus event and the focused and selected states) at each key, and which
+// items are on the screen.
+TEST_F(AccessibleTest, TheMenusTellWhereTheKeyboardIs) {
+  TRecorder rec;
+  AccessibleListener = &rec;
+  Button->TabStop = true;
+  Button->SetFocus();
+  Settle();
+  auto focusIs = [&](TComponent* c) {
+    for (auto it = rec.Events.rbegin(); it != rec.Events.rend(); ++it) {
+      if (it->second == TAccEvent::Focus) return it->first.Object == c;
+    }
+    return false;
+  };
+  auto showing = [](TMenuItem* i) { return (Info(i).States & acc::Showing) != 0; };
+  auto focused = [](TMenuItem* i) { return (Info(i).States & acc::Focused) != 0; };
+
+  EXPECT_TRUE(showing(File));
+  EXPECT_FALSE(showing(Exit)) << "an item of a closed menu is not on the screen";
+
+  struct Step {
+    const char* What;
+    int Key;
+    unsigned Mods;
+    std::vector<TComponent*> Focus;  // the focus events, in order
+    TMenuItem* Focused;              // the item whose state says focused
+  };
+  const Step steps[] = {
+      {"Alt+O: the menu, then its first item", 'O', platform::kModAlt, {Options, Check}, Check},
+      {"Left: the other menu, then its item", platform::kLeft, 0, {File, Exit}, Exit},
+      {"Esc: back to the bar's item", platform::kEscape, 0, {File}, File},
+      {"Right on the bar: the next bar item", platform::kRight, 0, {Options}, Options},
+      {"Esc again: the focused control", platform::kEscape, 0, {Button}, nullptr},
+  };
+  for (const Step& s : steps) {
+    rec.Events.clear();
+    Press(s.Key, s.Mods);
+    std::vector<TComponent*> focus;
+    for (const auto& e : rec.Events) {
+      if (e.second == TAccEvent::Focus) focus.push_back(e.first.Object);
+    }
+    EXPECT_EQ(focus, s.Focus) << s.What;
+    for (TMenuItem* i : {File, Exit, Options, Check}) EXPECT_EQ(focused(i), i == s.Focused) << s.What << ": " << i->Caption();
+  }
+  Press('O', platform::kModAlt);
+  EXPECT_TRUE(showing(Check)) << "an open menu's items are on the screen";
+  EXPECT_TRUE(Info(Options).States & acc::Selected);
+  EXPECT_TRUE(rec.Saw(Options, TAccEvent::SelectionChanged));
+  EXPECT_TRUE(focusIs(Check));
+  Press(platform::kAlt);
+  EXPECT_FALSE(showing(Check));
+  EXPECT_TRUE(focusIs(Button));
+}
+
+// A read-only text box tells its caret and where its wrapped lines begin, and
+// that the caret moved; the pieces a reader asks for come from the same lines.
+TEST_F(AccessibleTest, ATextBoxTellsItsCaretAndLines) {
+  TRecorder rec;
+  AccessibleListener = &rec;
+  Memo->TabStop = true;
+  Memo->SetFocus();
+  Settle();
+  TAccessibleInfo info = Info(Memo);
+  EXPECT_EQ(info.Caret, 0);
+  ASSERT_GE(info.LineStarts.size(), 3u) << "the second paragraph wraps";
+  EXPECT_EQ(info.LineStarts[0], 0);
+  EXPECT_EQ(info.LineStarts[1], 17) << "after \"First paragraph.\" and its line feed";
+  Press(platform::kDown);
+  EXPECT_TRUE(rec.Saw(Memo, TAccEvent::CaretMoved));
+  info = Info(Memo);
+  EXPECT_EQ(info.Caret, 17);
+  std::u32string text;
+  for (char c : info.Text) text.push_back(static_cast<unsigned char>(c));
+  const TTextSpan line = TextSpanAt(text, info.Caret, TTextUnit::Line, info.LineStarts);
+  EXPECT_EQ(line.Start, 17);
+  EXPECT_EQ(line.End, info.LineStarts[2]);
+}
+
+TEST_F(AccessibleTest, AMessageBoxIsAnAlert) {
   TAccessibleInfo box;
   App->OnIdle = [&](TObject*, bool&) {
     for (int i = 0; i < Screen->FormCount(); ++i) {
@@ -255,7 +335,7 @@ TEST_F(AccessibleTest, AMessageBoxIsADialog) {
   };
   ShowMessageBox("Go on?", "Question", MB_OKCANCEL);
   App->OnIdle = nullptr;
-  EXPECT_EQ(box.Role, TAccRole::Dialog);
+  EXPECT_EQ(box.Role, TAccRole::Alert);
   EXPECT_EQ(box.Name, "Question");
   EXPECT_TRUE(box.States & acc::Modal);
 }

@@ -122,6 +122,8 @@ TEST_F(MemoTest, LaysTheTextOutOncePerChangeNotPerPaint) {
 }
 
 TEST_F(MemoTest, WheelBarThumbAndKeysMoveTheTopLineAndStopAtBothEnds) {
+  // An editable box: its keys scroll (a read-only one moves its caret).
+  memo->ReadOnly = false;
   memo->Lines().SetLines(Numbered(30));
   ShowForm();
   ASSERT_EQ(memo->VisibleLineCount(), 4);
@@ -399,3 +401,77 @@ Box: TMemo in Main
 }
 
 }  // namespace
+
+// A read-only box has a caret for the keyboard, so that a reader can go
+// through the text line by line: the arrows go by character and by wrapped
+// line (keeping the column where the line is long enough), Home and End to
+// the ends of the line (with Ctrl, of the text), and the text scrolls to
+// keep the caret's line in view. It is drawn only while the box has the focus.
+TEST_F(MemoTest, AReadOnlyBoxMovesItsCaretByCharacterAndWrappedLine) {
+  // Four paragraphs: a long one that wraps, an empty one, two short ones.
+  const std::string para =
+      "The card reads its inputs every millisecond and reports a change at once, so a slow "
+      "program never misses a short pulse on any of its sixteen lines.";
+  memo->Lines().SetLines({para, "", "Second", "Third"});
+  memo->TabStop = true;
+  ShowForm();
+  memo->SetFocus();
+  Settle();
+  const std::vector<int> starts = memo->WrappedLineStarts();
+  ASSERT_GE(starts.size(), 5u) << "the long paragraph wraps";
+  const int wrapped = static_cast<int>(starts.size()) - 3;  // lines of the long paragraph
+  ASSERT_EQ(starts.front(), 0);
+  const int paraLen = static_cast<int>(para.size());
+  EXPECT_EQ(starts[static_cast<std::size_t>(wrapped)], paraLen + 1) << "the empty paragraph after the line feed";
+  EXPECT_EQ(starts.back(), paraLen + 1 + 1 + 7) << "\"Third\" after \"Second\" and its line feed";
+  for (std::size_t i = 1; i < static_cast<std::size_t>(wrapped); ++i)
+    EXPECT_EQ(para[static_cast<std::size_t>(starts[i] - 1)], ' ') << "a wrapped line starts after a space";
+
+  const int end = paraLen + 1 + 1 + 7 + 5;
+  struct Step {
+    const char* What;
+    int Key;
+    unsigned Mods;
+    int Caret;
+  };
+  const Step steps[] = {
+      {"Right: a character on", platform::kRight, 0, 1},
+      {"Down: the next wrapped line, same column", platform::kDown, 0, starts[1] + 1},
+      {"End: the end of that line, before its space", platform::kEnd, 0, starts[2] - 1},
+      {"Home: its start", platform::kHome, 0, starts[1]},
+      {"Left at a line's start: the end of the line before", platform::kLeft, 0, starts[1] - 1},
+      {"Ctrl+End: the end of the text", platform::kEnd, platform::kModCtrl, end},
+      {"Right at the end: stays", platform::kRight, 0, end},
+      {"Up: the line before, same column", platform::kUp, 0, starts[starts.size() - 2] + 5},
+      {"Up onto the empty paragraph: its start", platform::kUp, 0, starts[static_cast<std::size_t>(wrapped)]},
+      {"Ctrl+Home: the start", platform::kHome, platform::kModCtrl, 0},
+      {"Left at the start: stays", platform::kLeft, 0, 0},
+  };
+  for (const Step& s : steps) {
+    Press(s.Key, s.Mods);
+    EXPECT_EQ(memo->CaretPos(), s.Caret) << s.What;
+    const int line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), memo->CaretPos()) - starts.begin()) - 1;
+    EXPECT_GE(line, memo->TopLine()) << s.What << ": the caret's line is in view";
+    EXPECT_LT(line, memo->TopLine() + memo->VisibleLineCount()) << s.What << ": the caret's line is in view";
+  }
+  EXPECT_EQ(memo->TopLine(), 0);
+
+  // Drawn only with the focus: the focused box differs from the same box
+  // without it by a thin column at the caret.
+  Press(platform::kDown);
+  auto ink = [&] {
+    std::vector<TColor> v;
+    const TRect a = memo->TextArea();
+    for (int y = a.Top; y < a.Bottom; ++y)
+      for (int x = a.Left; x < a.Right; ++x) v.push_back(Pixel(x, y));
+    return v;
+  };
+  const auto focused = ink();
+  form->FocusControl(nullptr);
+  Settle();
+  const auto unfocused = ink();
+  int differ = 0;
+  for (std::size_t i = 0; i < focused.size(); ++i) differ += focused[i] != unfocused[i];
+  EXPECT_GT(differ, 5) << "the caret shows while the box has the focus";
+  EXPECT_LT(differ, 40) << "and is a thin line";
+}

@@ -123,32 +123,44 @@ TEST_F(MenuTest, MouseOpensAPullDownAndAnItemRunsAndClosesIt) {
 }
 
 TEST_F(MenuTest, AltAndTheLetterOpenAMenuAndTheItemsLetterChoosesIt) {
+  // Open: the highlighted top-level item; Pulled: whether its pull-down is
+  // shown; Hot: the highlighted item in it (a menu opened from the keyboard
+  // highlights its first item). Esc in a pull-down goes back to the bar, a
+  // second Esc leaves the menus.
   struct Step {
     int Key;
     unsigned Mods;
     int Open;
+    bool Pulled;
+    int Hot;
     std::vector<std::string> Chosen;
   };
   using platform::kModAlt;
   const Step steps[] = {
-      {'F', kModAlt, 0, {}},
-      {'E', 0, -1, {"&Exit"}},
-      {'F', kModAlt, 0, {}},
-      {platform::kEscape, 0, -1, {}},
-      {'H', kModAlt, 1, {}},
-      {platform::kLeft, 0, 0, {}},
-      {'H', kModAlt, 1, {}},
-      {'A', 0, -1, {"&About"}},
-      {'Q', kModAlt, -1, {}},  // no such menu
-      {platform::kF10, 0, 0, {}},
-      {platform::kDown, 0, 0, {}},
-      {platform::kReturn, 0, -1, {"&Open"}},
+      {'F', kModAlt, 0, true, 0, {}},
+      {'E', 0, -1, false, -1, {"&Exit"}},
+      {'F', kModAlt, 0, true, 0, {}},
+      {platform::kEscape, 0, 0, false, -1, {}},
+      {platform::kRight, 0, 1, false, -1, {}},
+      {platform::kDown, 0, 1, true, 0, {}},
+      {platform::kEscape, 0, 1, false, -1, {}},
+      {platform::kEscape, 0, -1, false, -1, {}},
+      {'H', kModAlt, 1, true, 0, {}},
+      {platform::kLeft, 0, 0, true, 0, {}},
+      {'H', kModAlt, 1, true, 0, {}},
+      {'A', 0, -1, false, -1, {"&About"}},
+      {'Q', kModAlt, -1, false, -1, {}},  // no such menu
+      {platform::kF10, 0, 0, true, 0, {}},
+      {platform::kDown, 0, 0, true, 2, {}},  // past the separator
+      {platform::kReturn, 0, -1, false, -1, {"&Exit"}},
   };
   for (const Step& s : steps) {
     chosen.clear();
     Press(s.Key, s.Mods);
     EXPECT_EQ(form->MenuBar()->OpenIndex(), s.Open) << "key " << s.Key;
-    EXPECT_EQ(PullDown() != nullptr, s.Open >= 0) << "key " << s.Key;
+    EXPECT_EQ(form->MenuBar()->Tracking(), s.Open >= 0) << "key " << s.Key;
+    EXPECT_EQ(PullDown() != nullptr, s.Pulled) << "key " << s.Key;
+    EXPECT_EQ(form->MenuBar()->HotItem(), s.Hot) << "key " << s.Key;
     EXPECT_EQ(chosen, s.Chosen) << "key " << s.Key;
   }
 }

@@ -135,6 +135,8 @@ TEST_F(RichEditTest, LaysTheDocumentOutOncePerChangeNotPerPaint) {
 }
 
 TEST_F(RichEditTest, WheelBarThumbAndKeysMoveTheTopLineAndStopAtBothEnds) {
+  // An editable box: its keys scroll (a read-only one moves its caret).
+  rich->ReadOnly = false;
   rich->LoadFromString(NumberedRtf(30));
   ShowForm();
   ASSERT_EQ(rich->LineCount(), 30);
@@ -209,6 +211,7 @@ TEST_F(RichEditTest, WheelBarThumbAndKeysMoveTheTopLineAndStopAtBothEnds) {
 }
 
 TEST_F(RichEditTest, ScrollsLinesOfMixedHeightsToTheLastLineAndBack) {
+  rich->ReadOnly = false;
   rich->LoadFromString(HelpDocument({}));
   ShowForm();
   const int room = rich->TextArea().Height();

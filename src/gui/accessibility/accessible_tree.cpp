@@ -41,7 +41,16 @@ void DescribeMenuItem(TMenuItem* Item, TAccessibleInfo& Info) {
   if (Item->Checked()) Info.States |= acc::Checked;
   TCustomForm* form = FormOfMenu(Item->RootMenu());
   TMenuBar* bar = form ? form->MenuBar() : nullptr;
-  if (form && form->Visible() && (top || (bar && bar->Tracking()))) Info.States |= acc::Showing;
+  TMenuItem* open = bar ? bar->OpenItem() : nullptr;
+  // A top-level item shows on the bar; the others only while their menu's
+  // pull-down is open.
+  const bool pulled = open && bar->PullDownShown() && Item->Parent() == open;
+  if (form && form->Visible() && (top || pulled)) Info.States |= acc::Showing;
+  // The highlighted item is where the keyboard is: the open pull-down's
+  // item, else the open menu itself.
+  const TMenuItem* hot = bar ? bar->HotMenuItem() : nullptr;
+  if (Item == hot || (Item == open && !hot)) Info.States |= acc::Selected | acc::Focused;
+  else if (Item == open) Info.States |= acc::Selected;
   if (Item->IsLine()) return;
   Info.Actions = {"click"};
   if (const char key = Item->Accelerator()) {

@@ -11,6 +11,7 @@
 
 // The library's headers first: Xlib's macros (None, Window) would spoil them.
 #include "gui/accessibility/adaptor.h"
+#include "gui/core/text_units.h"
 #include "gui/platform/platform.h"
 
 #include <atk-bridge.h>
@@ -67,6 +68,9 @@ using TKey = std::pair<TComponent*, int>;
 std::map<TKey, AtkObject*> gObjects;  // each holds one reference
 AtkObject* gRoot = nullptr;
 AtkObject* gFocused = nullptr;  // not referenced; cleared when it goes
+// A window was activated since the focus was last told: the focus inside it
+// is told again, after the window, even when it did not move.
+bool gActivatedSinceFocus = false;
 
 TSeen& Seen(AtkObject* o) { return *SETTINGS_ACC(o)->seen; }
 
@@ -83,6 +87,7 @@ AtkRole RoleOf(TAccRole r) {
     case TAccRole::Application: return ATK_ROLE_APPLICATION;
     case TAccRole::Frame: return ATK_ROLE_FRAME;
     case TAccRole::Dialog: return ATK_ROLE_DIALOG;
+    case TAccRole::Alert: return ATK_ROLE_ALERT;
     case TAccRole::Window: return ATK_ROLE_WINDOW;
     case TAccRole::MenuBar: return ATK_ROLE_MENU_BAR;
     case TAccRole::Menu: return ATK_ROLE_MENU;
@@ -295,42 +300,47 @@ gunichar GetCharacterAtOffset(AtkText* t, gint offset) {
   return g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), offset));
 }
 
-gint GetCaretOffset(AtkText*) { return 0; }
+gint GetCaretOffset(AtkText* t) { return std::max(0, Describe(ATK_OBJECT(t)).Caret); }
 
-// The piece of the text around Offset: a character, a word or a line (a
-// paragraph, the text keeping no wrapped lines of its own).
-gchar* GetStringAtOffset(AtkText* t, gint offset, AtkTextGranularity g, gint* startOut, gint* endOut) {
+// The piece of the text around Offset: a character, a word, a sentence, a
+// line as the box wraps it, or a paragraph (gui/core/text_units.h).
+gchar* TextPiece(AtkText* t, gint offset, TTextUnit unit, gint* startOut, gint* endOut) {
   const std::string text = TextOf(t);
-  std::vector<gunichar> chars;
+  std::u32string chars;
   for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) chars.push_back(g_utf8_get_char(p));
-  const gint n = static_cast<gint>(chars.size());
-  offset = std::clamp<gint>(offset, 0, n);
-  gint start = offset, end = offset;
-  if (g == ATK_TEXT_GRANULARITY_CHAR) {
-    end = std::min(n, offset + 1);
-  } else if (g == ATK_TEXT_GRANULARITY_WORD) {
-    auto word = [&](gint i) { return i >= 0 && i < n && g_unichar_isalnum(chars[static_cast<std::size_t>(i)]); };
-    while (start > 0 && word(start - 1)) --start;
-    while (end < n && word(end)) ++end;
-    while (end < n && !word(end)) ++end;  // the word with the space after it
-  } else {
-    while (start > 0 && chars[static_cast<std::size_t>(start - 1)] != '\n') --start;
-    while (end < n && chars[static_cast<std::size_t>(end)] != '\n') ++end;
-    if (end < n) ++end;
-  }
-  if (startOut) *startOut = start;
-  if (endOut) *endOut = end;
-  return g_utf8_substring(text.c_str(), start, end);
+  const TTextSpan span = TextSpanAt(chars, offset, unit, Describe(ATK_OBJECT(t)).LineStarts);
+  if (startOut) *startOut = span.Start;
+  if (endOut) *endOut = span.End;
+  return g_utf8_substring(text.c_str(), span.Start, span.End);
+}
+
+gchar* GetStringAtOffset(AtkText* t, gint offset, AtkTextGranularity g, gint* start, gint* end) {
+  const TTextUnit unit = g == ATK_TEXT_GRANULARITY_CHAR       ? TTextUnit::Char
+                         : g == ATK_TEXT_GRANULARITY_WORD     ? TTextUnit::Word
+                         : g == ATK_TEXT_GRANULARITY_SENTENCE ? TTextUnit::Sentence
+                         : g == ATK_TEXT_GRANULARITY_LINE     ? TTextUnit::Line
+                                                              : TTextUnit::Paragraph;
+  return TextPiece(t, offset, unit, start, end);
 }
 
 gchar* GetTextAtOffset(AtkText* t, gint offset, AtkTextBoundary b, gint* start, gint* end) {
-  const AtkTextGranularity g = b == ATK_TEXT_BOUNDARY_CHAR                                            ? ATK_TEXT_GRANULARITY_CHAR
-                               : b == ATK_TEXT_BOUNDARY_WORD_START || b == ATK_TEXT_BOUNDARY_WORD_END ? ATK_TEXT_GRANULARITY_WORD
-                                                                                                      : ATK_TEXT_GRANULARITY_LINE;
-  return GetStringAtOffset(t, offset, g, start, end);
+  const TTextUnit unit = b == ATK_TEXT_BOUNDARY_CHAR                                              ? TTextUnit::Char
+                         : b == ATK_TEXT_BOUNDARY_WORD_START || b == ATK_TEXT_BOUNDARY_WORD_END     ? TTextUnit::Word
+                         : b == ATK_TEXT_BOUNDARY_SENTENCE_START || b == ATK_TEXT_BOUNDARY_SENTENCE_END ? TTextUnit::Sentence
+                                                                                                    : TTextUnit::Line;
+  return TextPiece(t, offset, unit, start, end);
 }
 
 gint GetNSelections(AtkText*) { return 0; }
+
+// The text has one run of attributes, none of them told: readers ask for
+// the run around an offset to split the text by language, and a run of no
+// length would leave them nothing to read.
+AtkAttributeSet* GetRunAttributes(AtkText* t, gint, gint* start, gint* end) {
+  if (start) *start = 0;
+  if (end) *end = GetCharacterCount(t);
+  return nullptr;
+}
 
 void TextInit(gpointer iface, gpointer) {
   auto* i = static_cast<AtkTextIface*>(iface);
@@ -341,6 +351,7 @@ void TextInit(gpointer iface, gpointer) {
   i->get_string_at_offset = GetStringAtOffset;
   i->get_text_at_offset = GetTextAtOffset;
   i->get_n_selections = GetNSelections;
+  i->get_run_attributes = GetRunAttributes;
 }
 
 // AtkValue -------------------------------------------------------------------
@@ -409,7 +420,9 @@ AtkObject* Wrap(const TAccNode& Node) {
   if (auto it = gObjects.find(key); it != gObjects.end()) return it->second;
   const TAccessibleInfo info = gHost->Describe(Node);
   GType type = gBaseType;
-  if (info.Role == TAccRole::Frame || info.Role == TAccRole::Dialog || info.Role == TAccRole::Window) type = gWindowType;
+  if (info.Role == TAccRole::Frame || info.Role == TAccRole::Dialog || info.Role == TAccRole::Alert ||
+      info.Role == TAccRole::Window)
+    type = gWindowType;
   else if (info.HasText) type = gTextType;
   else if (info.HasValue) type = gValueType;
   else if (!info.Actions.empty()) type = gActionType;
@@ -438,11 +451,17 @@ void NotifyStates(AtkObject* o, std::uint32_t Now) {
   TSeen& s = Seen(o);
   const std::uint32_t was = s.States;
   s.States = Now;
+  // An object that neither was nor is on the screen says nothing: a reader
+  // would speak it out of place.
+  if (!((was | Now) & acc::Showing)) return;
   for (const auto& [bit, state] : kStates) {
-    if (state == ATK_STATE_SENSITIVE) continue;
+    // The focus is told by the focus event alone, in its place after the window's.
+    if (state == ATK_STATE_SENSITIVE || state == ATK_STATE_FOCUSED) continue;
     if ((was ^ Now) & bit) atk_object_notify_state_change(o, state, (Now & bit) != 0);
   }
 }
+
+bool Showing(const TAccNode& Node) { return (gHost->Describe(Node).States & acc::Showing) != 0; }
 
 void ChildrenChanged(AtkObject* o) {
   TSeen& s = Seen(o);
@@ -463,15 +482,17 @@ void ChildrenChanged(AtkObject* o) {
 
 void Focus(AtkObject* o) {
   // A container that passes the keyboard on (the board to its circles) is
-  // not where the focus is: its focused child is.
-  for (const TAccNode& c : gHost->Children(Seen(o).Node)) {
+  // not where the focus is: its focused child is. A menu is heard itself,
+  // before its highlighted item.
+  if (Describe(o).Role != TAccRole::Menu) for (const TAccNode& c : gHost->Children(Seen(o).Node)) {
     if (gHost->Describe(c).States & acc::Focused) {
       o = Wrap(c);
       break;
     }
   }
-  if (o == gFocused) return;
-  if (gFocused) {
+  if (o == gFocused && !gActivatedSinceFocus) return;
+  gActivatedSinceFocus = false;
+  if (gFocused && gFocused != o) {
     Seen(gFocused).States &= ~acc::Focused;
     atk_object_notify_state_change(gFocused, ATK_STATE_FOCUSED, FALSE);
   }
@@ -491,30 +512,41 @@ void Deliver(const TAccNode& Node, TAccEvent Event) {
     case TAccEvent::StateChanged: NotifyStates(o, gHost->Describe(Node).States); break;
     case TAccEvent::NameChanged: {
       const TAccessibleInfo info = gHost->Describe(Node);
+      const bool showing = (info.States & acc::Showing) != 0;
       if (info.Name != Seen(o).Name) {
         Seen(o).Name = info.Name;
-        g_object_notify(G_OBJECT(o), "accessible-name");
+        if (showing) g_object_notify(G_OBJECT(o), "accessible-name");
       }
       if (info.Description != Seen(o).Description) {
         Seen(o).Description = info.Description;
-        g_object_notify(G_OBJECT(o), "accessible-description");
+        if (showing) g_object_notify(G_OBJECT(o), "accessible-description");
       }
       break;
     }
     case TAccEvent::TextChanged: {
       if (!ATK_IS_TEXT(o)) break;
       const std::string before = Seen(o).Text;
-      const std::string now = gHost->Describe(Node).Text;
+      const TAccessibleInfo info = gHost->Describe(Node);
+      const std::string& now = info.Text;
       if (now == before) break;
       Seen(o).Text = now;
+      if (!(info.States & acc::Showing)) break;
       g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(g_utf8_strlen(before.c_str(), -1)), before.c_str());
       g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(g_utf8_strlen(now.c_str(), -1)), now.c_str());
       break;
     }
+    case TAccEvent::CaretMoved:
+      if (ATK_IS_TEXT(o) && Showing(Node)) {
+        g_signal_emit_by_name(o, "text-caret-moved", std::max(0, gHost->Describe(Node).Caret));
+      }
+      break;
     case TAccEvent::ValueChanged:
-      if (ATK_IS_VALUE(o)) g_signal_emit_by_name(o, "value-changed", gHost->Describe(Node).Value, nullptr);
+      if (ATK_IS_VALUE(o) && Showing(Node)) g_signal_emit_by_name(o, "value-changed", gHost->Describe(Node).Value, nullptr);
       break;
     case TAccEvent::ChildrenChanged: ChildrenChanged(o); break;
+    case TAccEvent::SelectionChanged:
+      if (Showing(Node)) g_signal_emit_by_name(o, "selection-changed");
+      break;
     case TAccEvent::Shown:
     case TAccEvent::Hidden:
       ChildrenChanged(gRoot);
@@ -525,6 +557,7 @@ void Deliver(const TAccNode& Node, TAccEvent Event) {
     case TAccEvent::Deactivated:
       NotifyStates(o, gHost->Describe(Node).States);
       if (ATK_IS_WINDOW(o)) g_signal_emit_by_name(o, Event == TAccEvent::Activated ? "activate" : "deactivate");
+      if (Event == TAccEvent::Activated) gActivatedSinceFocus = true;
       break;
     case TAccEvent::Destroyed: break;
   }
@@ -533,18 +566,110 @@ void Deliver(const TAccNode& Node, TAccEvent Event) {
 void Flush() {
   for (AtkObject* o : gGone) g_object_unref(o);
   gGone.clear();
-  // Delivered in order, each once: a name asked for after the change that
-  // follows it in the same step (a jumper turns, then its option button is
-  // checked) is read when both are done.
-  while (!gPending.empty()) {
-    auto [node, event] = gPending.front();
-    gPending.pop_front();
-    Deliver(node, event);
+  // What one step changed, told the way readers expect it:
+  // - the windows first (shown, activated), then what changed inside them;
+  // - each change once, in the place of its last notification, so that a
+  //   name asked for after the change that follows it in the same step (a
+  //   jumper turns, then its option button is checked) is read when both
+  //   are done;
+  // - the focus last, and only where it ended up (with the menu it is in
+  //   just before it, when the same step opened that menu), as toolkits
+  //   report the focus once the step is over.
+  std::deque<std::pair<TAccNode, TAccEvent>> pending;
+  pending.swap(gPending);
+  auto isWindowEvent = [](TAccEvent e) {
+    return e == TAccEvent::Shown || e == TAccEvent::Hidden || e == TAccEvent::Activated || e == TAccEvent::Deactivated;
+  };
+  std::vector<TAccNode> focus;
+  for (const auto& [node, event] : pending) {
+    if (isWindowEvent(event)) Deliver(node, event);
   }
+  for (const auto& [node, event] : pending) {
+    if (event == TAccEvent::Focus) focus.push_back(node);
+    else if (!isWindowEvent(event)) Deliver(node, event);
+  }
+  if (focus.empty()) return;
+  const TAccNode last = focus.back();
+  const TAccNode parent = gHost->Parent(last);
+  if (parent.Object && std::find(focus.begin(), focus.end() - 1, parent) != focus.end() - 1) {
+    Deliver(parent, TAccEvent::Focus);
+  }
+  Deliver(last, TAccEvent::Focus);
+}
+
+// ---- Keys -------------------------------------------------------------------------
+
+// Screen readers hear the keys through the toolkit: each key goes to the
+// listeners that the bridge adds here before the program acts on it.
+struct TKeyListener {
+  AtkKeySnoopFunc Func;
+  gpointer Data;
+};
+std::map<guint, TKeyListener> gKeyListeners;
+guint gNextKeyListener = 1;
+
+guint AddKeyEventListener(AtkKeySnoopFunc Func, gpointer Data) {
+  const guint id = gNextKeyListener++;
+  gKeyListeners[id] = {Func, Data};
+  return id;
+}
+
+void RemoveKeyEventListener(guint Id) { gKeyListeners.erase(Id); }
+
+// The X key symbol of a platform key code.
+guint KeySym(int Key, unsigned Mods) {
+  if (Key >= 'A' && Key <= 'Z') return static_cast<guint>((Mods & platform::kModShift) ? Key : Key - 'A' + 'a');
+  if (Key >= '0' && Key <= '9') return static_cast<guint>(Key);
+  if (Key >= platform::kF1 && Key < platform::kF1 + 24) return static_cast<guint>(0xffbe + (Key - platform::kF1));
+  switch (Key) {
+    case platform::kBack: return 0xff08;
+    case platform::kTab: return 0xff09;
+    case platform::kReturn: return 0xff0d;
+    case platform::kShift: return 0xffe1;
+    case platform::kControl: return 0xffe3;
+    case platform::kAlt: return 0xffe9;
+    case platform::kEscape: return 0xff1b;
+    case platform::kSpace: return 0x20;
+    case platform::kPageUp: return 0xff55;
+    case platform::kPageDown: return 0xff56;
+    case platform::kEnd: return 0xff57;
+    case platform::kHome: return 0xff50;
+    case platform::kLeft: return 0xff51;
+    case platform::kUp: return 0xff52;
+    case platform::kRight: return 0xff53;
+    case platform::kDown: return 0xff54;
+    case platform::kDelete: return 0xffff;
+    default: return static_cast<guint>(Key > 0 && Key < 0x7f ? Key : 0);
+  }
+}
+
+bool SnoopKey(const TAccKeyEvent& E) {
+  if (gKeyListeners.empty()) return false;
+  AtkKeyEventStruct k{};
+  k.type = E.Press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  k.state = ((E.Mods & platform::kModShift) ? ShiftMask : 0u) | ((E.Mods & platform::kModCtrl) ? ControlMask : 0u) |
+            ((E.Mods & platform::kModAlt) ? Mod1Mask : 0u);
+  k.keyval = KeySym(E.Key, E.Mods);
+  // Printable keys carry their character, the others their name ("Down").
+  std::string text;
+  if (k.keyval >= 0x20 && k.keyval < 0x7f) {
+    text.assign(1, static_cast<char>(k.keyval));
+    if (k.keyval == ' ') text = "space";
+  } else if (const char* name = XKeysymToString(k.keyval)) {
+    text = name;
+  }
+  k.string = text.data();
+  k.length = static_cast<gint>(text.size());
+  k.timestamp = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  bool kept = false;
+  const auto listeners = gKeyListeners;  // a listener may remove itself
+  for (const auto& [id, l] : listeners) kept = l.Func(&k, l.Data) != 0 || kept;
+  return kept;
 }
 
 class TListener final : public TAccessibleListener {
  public:
+  bool Key(const TAccKeyEvent& E) override { return gRunning && SnoopKey(E); }
   void Notify(const TAccNode& Node, TAccEvent Event) override {
     if (Event == TAccEvent::Destroyed) {
       // Forget the object at once: nothing may ask about it any more.
@@ -564,7 +689,8 @@ class TListener final : public TAccessibleListener {
       return;
     }
     const std::pair<TAccNode, TAccEvent> e{Node, Event};
-    if (std::find(gPending.begin(), gPending.end(), e) == gPending.end()) gPending.push_back(e);
+    std::erase(gPending, e);
+    gPending.push_back(e);
   }
 };
 TListener gListener;
@@ -796,6 +922,8 @@ void StartBridge() {
   util->get_root = GetRoot;
   util->get_toolkit_name = GetToolkitName;
   util->get_toolkit_version = GetToolkitVersion;
+  util->add_key_event_listener = AddKeyEventListener;
+  util->remove_key_event_listener = RemoveKeyEventListener;
   g_type_class_unref(util);
   gRoot = NewObject(gBaseType, {});
   g_main_context_acquire(g_main_context_default());

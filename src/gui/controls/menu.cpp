@@ -302,17 +302,68 @@ void TMenuBar::Paint(TBitmap& Buffer, const TRect& Area) {
   }
 }
 
-void TMenuBar::OpenMenu(int Index) {
+TMenuItem* TMenuBar::OpenItem() const {
+  auto top = TopItems();
+  if (!FTracking || FOpenIndex < 0 || FOpenIndex >= static_cast<int>(top.size())) return nullptr;
+  return top[static_cast<std::size_t>(FOpenIndex)];
+}
+
+TMenuItem* TMenuBar::HotMenuItem() const {
+  if (!FPull || FHot < 0) return nullptr;
+  auto items = OpenItems();
+  return FHot < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(FHot)] : nullptr;
+}
+
+void TMenuBar::AnnounceFocus() {
+  if (!AccessibleListener) return;
+  if (TMenuItem* hot = HotMenuItem()) {
+    NotifyAccessible(hot, TAccEvent::Focus);
+  } else if (TMenuItem* open = OpenItem()) {
+    NotifyAccessible(open, TAccEvent::Focus);
+  } else if (FForm->Visible() && FForm->Active()) {
+    TWinControl* c = FForm->ActiveControl() ? FForm->ActiveControl() : FForm;
+    NotifyAccessible(c, TAccEvent::Focus);
+  }
+}
+
+void TMenuBar::OpenMenu(int Index, bool FromKeyboard) {
   auto top = TopItems();
   if (Index < 0 || Index >= static_cast<int>(top.size())) return;
+  TMenuItem* before = OpenItem();
+  TMenuItem* item = top[static_cast<std::size_t>(Index)];
   FPull.reset();
   FPullRect = {};
   SetTracking(true);
   FOpenIndex = Index;
   FHot = -1;
   Invalidate();
+  // The menu is heard first, then its highlighted item (once its pull-down
+  // is on the screen), as desktop toolkits tell it.
+  struct TAnnounce {
+    TMenuBar* Bar;
+    TMenuItem *Before, *Item;
+    ~TAnnounce() {
+      if (!AccessibleListener) return;
+      if (Before && Before != Item) NotifyAccessible(Before, TAccEvent::StateChanged);
+      NotifyAccessible(Item, TAccEvent::StateChanged);
+      NotifyAccessible(Item, TAccEvent::Focus);
+      if (TMenuItem* hot = Bar->HotMenuItem()) {
+        NotifyAccessible(hot, TAccEvent::StateChanged);
+        NotifyAccessible(Item, TAccEvent::SelectionChanged);
+        NotifyAccessible(hot, TAccEvent::Focus);
+      }
+    }
+  } announce{this, before, item};
   auto items = OpenItems();
   if (items.empty() || !Application) return;
+  if (FromKeyboard) {
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      if (!items[static_cast<std::size_t>(i)]->IsLine() && items[static_cast<std::size_t>(i)]->Enabled()) {
+        FHot = i;
+        break;
+      }
+    }
+  }
   TFont f = ItemFont();
   const int edge = Scaled(2);
   int w = 0, h = edge;
@@ -428,15 +479,56 @@ void TMenuBar::PaintPullDown() {
                  cairo_image_surface_get_stride(FPullBuffer->Surface()), w, h, Bounds(0, 0, w, h));
 }
 
+void TMenuBar::ClosePullDown() {
+  if (!FPull) return;
+  TMenuItem* hot = HotMenuItem();
+  FHot = -1;
+  FPullRect = {};
+  FPull->Hide();
+  FPull.reset();
+  if (hot) NotifyAccessible(hot, TAccEvent::StateChanged);
+  AnnounceFocus();
+}
+
+void TMenuBar::HighlightBarItem(int Index) {
+  TMenuItem* before = OpenItem();
+  ClosePullDown();
+  FOpenIndex = Index;
+  Invalidate();
+  TMenuItem* now = OpenItem();
+  if (before == now) return;
+  if (before) NotifyAccessible(before, TAccEvent::StateChanged);
+  if (now) NotifyAccessible(now, TAccEvent::StateChanged);
+  NotifyAccessible(FForm, TAccEvent::SelectionChanged, AccPartMenuBar);
+  AnnounceFocus();
+}
+
+void TMenuBar::SetHot(int Index) {
+  if (Index == FHot) return;
+  TMenuItem* before = HotMenuItem();
+  FHot = Index;
+  PaintPullDown();
+  if (before) NotifyAccessible(before, TAccEvent::StateChanged);
+  if (TMenuItem* now = HotMenuItem()) NotifyAccessible(now, TAccEvent::StateChanged);
+  if (TMenuItem* open = OpenItem()) NotifyAccessible(open, TAccEvent::SelectionChanged);
+  AnnounceFocus();
+}
+
 void TMenuBar::CloseMenus() {
   bool was = FTracking;
+  TMenuItem* open = OpenItem();
+  TMenuItem* hot = HotMenuItem();
   SetTracking(false);
   FOpenIndex = -1;
   FHot = -1;
   FPullRect = {};
   if (FPull) FPull->Hide();
   FPull.reset();
-  if (was) Invalidate();
+  if (!was) return;
+  Invalidate();
+  if (hot) NotifyAccessible(hot, TAccEvent::StateChanged);
+  if (open) NotifyAccessible(open, TAccEvent::StateChanged);
+  AnnounceFocus();
 }
 
 int TMenuBar::PullItemAt(TPoint s) const {
@@ -478,15 +570,17 @@ void TMenuBar::PointerEvent(const platform::Event& e) {
     case EventType::PointerMove:
       if (!FTracking) return;
       if (bar >= 0 && bar != FOpenIndex) {
-        OpenMenu(bar);
+        // With a pull-down open the pointer opens the menu it moves to; on
+        // the bar alone (after Esc) it only moves the highlight.
+        if (FPull) OpenMenu(bar);
+        else HighlightBarItem(bar);
       } else if (pull != FHot && FPull && FPullRect.Contains(s)) {
-        FHot = pull;
-        PaintPullDown();
+        SetHot(pull);
       }
       break;
     case EventType::ButtonDown:
       if (bar >= 0) {
-        if (FTracking && bar == FOpenIndex) {
+        if (FTracking && bar == FOpenIndex && FPull) {
           CloseMenus();
         } else {
           auto top = TopItems();
@@ -512,22 +606,52 @@ void TMenuBar::PointerEvent(const platform::Event& e) {
 bool TMenuBar::KeyDown(int Key, unsigned Shift) {
   auto top = TopItems();
   if (top.empty()) return false;
-  if (!FTracking) {
-    if ((Shift & ssAlt) && !(Shift & ssCtrl) && Key > 0 && Key < 128 && std::isalnum(Key)) {
-      for (int i = 0; i < static_cast<int>(top.size()); ++i) {
-        if (top[static_cast<std::size_t>(i)]->Accelerator() == static_cast<char>(Key)) {
-          if (top[static_cast<std::size_t>(i)]->Count() == 0) Choose(top[static_cast<std::size_t>(i)]);
-          else OpenMenu(i);
-          return true;
-        }
+  const int topCount = static_cast<int>(top.size());
+  // A top-level item chosen by its letter: opened, or run when it has no menu.
+  auto openByLetter = [&](int Key) {
+    for (int i = 0; i < topCount; ++i) {
+      if (top[static_cast<std::size_t>(i)]->Accelerator() == static_cast<char>(Key)) {
+        if (top[static_cast<std::size_t>(i)]->Count() == 0) Choose(top[static_cast<std::size_t>(i)]);
+        else OpenMenu(i, true);
+        return true;
       }
-      return false;
     }
+    return false;
+  };
+  if (!FTracking) {
+    if ((Shift & ssAlt) && !(Shift & ssCtrl) && Key > 0 && Key < 128 && std::isalnum(Key)) return openByLetter(Key);
     if (Key == platform::kF10 && !(Shift & (ssCtrl | ssShift))) {
-      OpenMenu(0);
+      OpenMenu(0, true);
       return true;
     }
     return false;
+  }
+  if (!FPull) {
+    // The bar alone holds the keyboard (a pull-down was closed with Esc).
+    switch (Key) {
+      case platform::kEscape:
+      case platform::kAlt:
+      case platform::kF10:
+        CloseMenus();
+        return true;
+      case platform::kLeft:
+        HighlightBarItem((FOpenIndex - 1 + topCount) % topCount);
+        return true;
+      case platform::kRight:
+        HighlightBarItem((FOpenIndex + 1) % topCount);
+        return true;
+      case platform::kDown:
+      case platform::kUp:
+      case platform::kReturn:
+      case platform::kSpace:
+        if (TMenuItem* open = OpenItem(); open && open->Count() == 0) Choose(open);
+        else OpenMenu(FOpenIndex, true);
+        return true;
+      default:
+        break;
+    }
+    if (Key > 0 && Key < 128 && std::isalnum(Key)) openByLetter(Key);
+    return true;  // the bar swallows every other key while it holds the keyboard
   }
   auto items = OpenItems();
   int n = static_cast<int>(items.size());
@@ -538,19 +662,21 @@ bool TMenuBar::KeyDown(int Key, unsigned Shift) {
       h = h < 0 ? (dir > 0 ? 0 : n - 1) : (h + dir + n) % n;
       if (!items[static_cast<std::size_t>(h)]->IsLine() && items[static_cast<std::size_t>(h)]->Enabled()) break;
     }
-    FHot = h;
-    PaintPullDown();
+    SetHot(h);
   };
   switch (Key) {
     case platform::kEscape:
+      // Back to the bar, its item still highlighted; a second Esc leaves.
+      ClosePullDown();
+      return true;
     case platform::kAlt:
       CloseMenus();
       return true;
     case platform::kLeft:
-      OpenMenu((FOpenIndex - 1 + static_cast<int>(top.size())) % static_cast<int>(top.size()));
+      OpenMenu((FOpenIndex - 1 + topCount) % topCount, true);
       return true;
     case platform::kRight:
-      OpenMenu((FOpenIndex + 1) % static_cast<int>(top.size()));
+      OpenMenu((FOpenIndex + 1) % topCount, true);
       return true;
     case platform::kDown:
       step(1);
@@ -574,9 +700,9 @@ bool TMenuBar::KeyDown(int Key, unsigned Shift) {
     }
     // With Alt held, another menu's letter opens that menu.
     if (Shift & ssAlt) {
-      for (int i = 0; i < static_cast<int>(top.size()); ++i) {
+      for (int i = 0; i < topCount; ++i) {
         if (top[static_cast<std::size_t>(i)]->Accelerator() == static_cast<char>(Key)) {
-          OpenMenu(i);
+          OpenMenu(i, true);
           return true;
         }
       }

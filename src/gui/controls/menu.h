@@ -105,10 +105,20 @@ class TMenuBar final : public TPointerGrab {
   // not this bar's pull-down.
   bool Exposed(platform::WindowId Id);
   bool OwnsPullDown(platform::WindowId Id) const { return FPull && FPull->Id() == Id; }
-  // Opens the top-level menu at Index (tests and keyboard use).
-  void OpenMenu(int Index);
+  // Opens the top-level menu at Index. From the keyboard its first item is
+  // highlighted, as every desktop does; from the pointer none is.
+  void OpenMenu(int Index, bool FromKeyboard = false);
+  // The highlighted top-level item (while the menus are in use), or -1.
   int OpenIndex() const { return FOpenIndex; }
+  // The highlighted item of the open pull-down, or -1.
   int HotItem() const { return FHot; }
+  // Whether the open menu's pull-down is shown: Esc in a pull-down closes it
+  // and leaves its top-level item highlighted, for the keyboard to go on.
+  bool PullDownShown() const { return FPull != nullptr; }
+  // The highlighted top-level item and the highlighted item of its
+  // pull-down (null for none), for assistive technologies.
+  TMenuItem* OpenItem() const;
+  TMenuItem* HotMenuItem() const;
   // Screen rectangle of the open pull-down, or empty.
   TRect PullDownRect() const { return FPullRect; }
   // Rectangle of top-level item Index in the form's bar, in buffer coordinates.
@@ -125,6 +135,16 @@ class TMenuBar final : public TPointerGrab {
  private:
   void SetTracking(bool On);
   std::vector<TMenuItem*> OpenItems() const;
+  // Closes the pull-down and keeps the bar's item highlighted.
+  void ClosePullDown();
+  // Highlights another top-level item without opening it (the bar from the
+  // keyboard, once a pull-down is closed).
+  void HighlightBarItem(int Index);
+  void SetHot(int Index);
+  // Tells assistive technologies where the keyboard is in the menus now:
+  // the highlighted item, else the open menu, else (menus left) the
+  // control that has the focus again.
+  void AnnounceFocus();
   void PaintPullDown();
   int PullItemAt(TPoint screen) const;
   int BarItemAt(TPoint screen) const;

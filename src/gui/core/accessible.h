@@ -21,7 +21,8 @@ enum class TAccRole : std::uint8_t {
   Unknown,
   Application,
   Frame,   // the main window
-  Dialog,  // a message box
+  Dialog,  // a dialog window
+  Alert,   // a message box: its text is read out when it opens
   Window,  // any other window
   MenuBar,
   Menu,
@@ -80,6 +81,10 @@ struct TAccessibleInfo {
   // Whether the node has text to read, and the text (paragraphs apart by '\n').
   bool HasText = false;
   std::string Text;
+  // Where the caret is in the text (a character offset), -1 for nowhere; and
+  // where the lines begin as the box wraps them (empty: a line is a paragraph).
+  int Caret = -1;
+  std::vector<int> LineStarts;
   // Whether the node has a value (a scroll bar's position), and its range.
   bool HasValue = false;
   double Value = 0, Minimum = 0, Maximum = 0;
@@ -92,8 +97,10 @@ enum class TAccEvent : std::uint8_t {
   StateChanged,     // checked, enabled or the like
   NameChanged,      // its name (and maybe description) changed
   TextChanged,
+  CaretMoved,
   ValueChanged,
   ChildrenChanged,  // children added, removed or reordered
+  SelectionChanged, // which child is selected (a menu's highlighted item)
   Shown,            // a window appeared
   Hidden,           // a window went
   Activated,        // a window became the active one
@@ -108,11 +115,23 @@ namespace Accessible {
 std::string StripAccelerator(const std::string& Caption);
 }  // namespace Accessible
 
+// A key pressed or released in one of the program's windows, as an
+// assistive technology hears it: before the program acts on it, so that a
+// screen reader knows which key caused what it is then told.
+struct TAccKeyEvent {
+  bool Press = true;
+  int Key = 0;          // the platform's key code (letters as upper-case ASCII)
+  unsigned Mods = 0;    // the platform's modifier bits
+};
+
 // Told of every change an assistive technology hears of.
 class TAccessibleListener {
  public:
   virtual ~TAccessibleListener() = default;
   virtual void Notify(const TAccNode& Node, TAccEvent Event) = 0;
+  // True when the listener keeps the key for itself (a screen reader's own
+  // command): the program then does not see it.
+  virtual bool Key(const TAccKeyEvent& /*Event*/) { return false; }
 };
 // Set while an adaptor runs; the library's notifications cost nothing otherwise.
 extern TAccessibleListener* AccessibleListener;

@@ -76,6 +76,8 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
     ~Free() { delete f; }
   } freeForm{form};
   form->SetBorderStyle(bsDialog);
+  // Heard as an alert: a screen reader speaks its text as it opens.
+  form->AccessibleRole = TAccRole::Alert;
   form->SetCaption(Caption);
   form->Font().SetName("Tahoma");
   form->Font().SetHeight(Screen->ScaleFont(-11));

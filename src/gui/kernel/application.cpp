@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gui/core/accessible.h"
 #include "gui/kernel/screen.h"
 
 TCustomApplication* Application = nullptr;
@@ -356,13 +357,18 @@ bool TCustomApplication::DispatchPlatformEvent(const platform::Event& e) {
     case EventType::KeyDown:
     case EventType::KeyUp: {
       FShift = e.mods;
+      // A screen reader hears each key first, and may keep it (with its text).
+      if (AccessibleListener && AccessibleListener->Key({e.type == EventType::KeyDown, e.key, e.mods})) {
+        if (e.type == EventType::KeyDown) FKeyTaken = true;
+        break;
+      }
       // Keys go to the active window, whichever window the platform names.
       TTopLevel* target = (!w || (FActive && w != FActive)) ? FActive : w;
       if (!target) break;
       if (e.type == EventType::KeyDown) {
         // Cleared first: the key's handler may run a modal loop that takes text.
-        FKeyTakenByMenu = false;
-        FKeyTakenByMenu = target->KeyEvent(e);
+        FKeyTaken = false;
+        FKeyTaken = target->KeyEvent(e);
       } else {
         target->KeyEvent(e);
       }
@@ -370,8 +376,8 @@ bool TCustomApplication::DispatchPlatformEvent(const platform::Event& e) {
     }
     case EventType::Text: {
       TTopLevel* target = FActive ? FActive : w;
-      if (FKeyTakenByMenu) {
-        FKeyTakenByMenu = false;
+      if (FKeyTaken) {
+        FKeyTaken = false;
         break;
       }
       if (target) target->TextEvent(e);

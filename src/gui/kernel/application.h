@@ -170,7 +170,7 @@ class TCustomApplication : public TComponent {
   int FModalLevel = 0;
   std::unique_ptr<TScreen> FScreen;
   unsigned FShift = 0;
-  bool FKeyTakenByMenu = false;
+  bool FKeyTaken = false;
 };
 
 // The one application; its forms, controls and handles reach it here.

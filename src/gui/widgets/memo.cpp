@@ -38,19 +38,31 @@ void TMemo::EnsureLayout() {
   // Unwrapped lines do not depend on the width.
   if (FLayoutValid && (width == FLayoutWidth || !WordWrap())) return;
   FWrapped.clear();
-  for (const std::string& line : FLines.Lines()) WrapParagraph(Utf8OrLatin1(line), width);
+  int start = 0;
+  for (const std::string& line : FLines.Lines()) {
+    const std::string p = Utf8OrLatin1(line);
+    WrapParagraph(p, width, start);
+    for (std::size_t k = 0; k < p.size(); ++start) DecodeUtf8(p, k);
+    ++start;  // the line feed
+  }
   FLayoutValid = true;
   FLayoutWidth = width;
   ++FLayoutPasses;
 }
 
-void TMemo::WrapParagraph(const std::string& P, int Width) {
+void TMemo::WrapParagraph(const std::string& P, int Width, int Start) {
   const TFont& font = Font();
   auto widthOf = [&font](std::string_view s) { return font.TextExtent(s).X; };
   if (!WordWrap() || Width <= 0 || P.empty()) {
-    FWrapped.push_back({P, widthOf(P)});
+    FWrapped.push_back({P, widthOf(P), Start});
     return;
   }
+  // Characters before byte b of the paragraph.
+  auto charsBefore = [&P](std::size_t b) {
+    int n = 0;
+    for (std::size_t k = 0; k < b; ++n) DecodeUtf8(P, k);
+    return n;
+  };
   // A line may end before any word that follows a space; the spaces stay at
   // the end of the line they follow and take no room there.
   std::vector<std::size_t> breaks;
@@ -104,7 +116,7 @@ void TMemo::WrapParagraph(const std::string& P, int Width) {
       line = std::string_view(P).substr(start, end - start);
       w = widthOf(line);
     }
-    FWrapped.push_back({std::string(line), w});
+    FWrapped.push_back({std::string(line), w, Start + charsBefore(start)});
     start = end;
   }
 }
@@ -119,6 +131,14 @@ const std::string& TMemo::WrappedLine(int Index) {
   return FWrapped.at(static_cast<std::size_t>(Index)).Text;
 }
 
+std::vector<int> TMemo::WrappedLineStarts() {
+  EnsureLayout();
+  std::vector<int> starts;
+  starts.reserve(FWrapped.size());
+  for (const TWrappedLine& w : FWrapped) starts.push_back(w.Start);
+  return starts;
+}
+
 int TMemo::VisibleLineCount() const { return TextArea().Height() / LineHeight(); }
 
 int TMemo::MaxTopLine() { return std::max(0, LineCount() - std::max(1, VisibleLineCount())); }
@@ -129,6 +149,7 @@ void TMemo::PaintText(TCanvas& c, const TRect& area) {
   c.SetFont(Font());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
+  const int caretLine = ReadOnly && Focused() ? CaretLine() : -1;
   for (int i = TopLine(), y = area.Top; i < count && y < area.Bottom; ++i, y += lh) {
     const TWrappedLine& line = FWrapped[static_cast<std::size_t>(i)];
     int x = area.Left;
@@ -136,6 +157,11 @@ void TMemo::PaintText(TCanvas& c, const TRect& area) {
     else if (FAlignment == taRightJustify) x = area.Right - line.Width;
     // The last line may show only in part.
     c.TextRect(Rect(area.Left, y, area.Right, std::min(y + lh, area.Bottom)), x, y, line.Text);
+    if (i == caretLine) {
+      std::size_t bytes = 0;
+      for (int k = line.Start; k < CaretPos() && bytes < line.Text.size(); ++k) DecodeUtf8(line.Text, bytes);
+      PaintCaret(c, x + c.TextWidth(line.Text.substr(0, bytes)), y, std::min(lh, area.Bottom - y));
+    }
   }
 }
 

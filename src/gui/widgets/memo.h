@@ -30,6 +30,7 @@ class TMemo : public TScrollingText {
   int VisibleLineCount() const;
   // The wrapped lines themselves.
   const std::string& WrappedLine(int Index);
+  std::vector<int> WrappedLineStarts() override;
 
  protected:
   void PaintText(TCanvas& Canvas, const TRect& Area) override;
@@ -43,10 +44,13 @@ class TMemo : public TScrollingText {
   struct TWrappedLine {
     std::string Text;
     int Width = 0;
+    // Where the line begins: in the text as a whole, in characters.
+    int Start = 0;
   };
 
   void EnsureLayout();
-  void WrapParagraph(const std::string& Paragraph, int Width);
+  // Start: where the paragraph begins in the text as a whole, in characters.
+  void WrapParagraph(const std::string& Paragraph, int Width, int Start);
   int LineHeight() const;
   int ScrollPage() override { return std::max(1, VisibleLineCount()); }
   void TypeText(const std::string& Utf8);

@@ -244,6 +244,23 @@ void TRichEdit::EnsureLayout() {
   FLayoutWidth = width;
 }
 
+std::vector<int> TRichEdit::WrappedLineStarts() {
+  EnsureLayout();
+  std::vector<int> starts;
+  starts.reserve(FLineBoxes.size());
+  int base = 0;
+  for (const auto& pl : FLayouts) {
+    const char* text = pango_layout_get_text(pl->Layout);
+    const int lines = pango_layout_get_line_count(pl->Layout);
+    for (int k = 0; k < lines; ++k) {
+      const PangoLayoutLine* line = pango_layout_get_line_readonly(pl->Layout, k);
+      starts.push_back(base + static_cast<int>(g_utf8_pointer_to_offset(text, text + line->start_index)));
+    }
+    base += static_cast<int>(g_utf8_strlen(text, -1)) + 1;  // and the line feed
+  }
+  return starts;
+}
+
 int TRichEdit::LineCount() {
   EnsureLayout();
   return static_cast<int>(FLineBoxes.size());
@@ -317,6 +334,23 @@ void TRichEdit::PaintText(TCanvas& c, const TRect& area) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_source_rgb(cr, GetRValue(ink) / 255.0, GetGValue(ink) / 255.0, GetBValue(ink) / 255.0);
+    // The caret, while the box has the focus: its paragraph and its byte there.
+    std::size_t caretPara = FLayouts.size();
+    int caretIndex = 0;
+    if (ReadOnly && Focused()) {
+      int left = CaretPos();
+      for (std::size_t i = 0; i < FLayouts.size(); ++i) {
+        const char* text = pango_layout_get_text(FLayouts[i]->Layout);
+        const int n = static_cast<int>(g_utf8_strlen(text, -1));
+        if (left <= n) {
+          caretPara = i;
+          caretIndex = static_cast<int>(g_utf8_offset_to_pointer(text, left) - text);
+          break;
+        }
+        left -= n + 1;
+      }
+    }
+    TRect caret;
     int y = 0;
     for (std::size_t i = 0; i < FLayouts.size(); ++i) {
       const TParagraphLayout& pl = *FLayouts[i];
@@ -326,7 +360,14 @@ void TRichEdit::PaintText(TCanvas& c, const TRect& area) {
       if (paraTop >= area.Height()) break;
       cairo_move_to(cr, area.Left + pl.Left, area.Top + paraTop);
       pango_cairo_show_layout(cr, pl.Layout);
+      if (i == caretPara) {
+        PangoRectangle pos;
+        pango_layout_index_to_pos(pl.Layout, caretIndex, &pos);
+        caret = Bounds(area.Left + pl.Left + PANGO_PIXELS(pos.x), area.Top + paraTop + PANGO_PIXELS(pos.y), 1,
+                       std::max(1, PANGO_PIXELS(pos.height)));
+      }
     }
+    if (!caret.IsEmpty()) PaintCaret(c, caret.Left, caret.Top, caret.Height());
     cairo_restore(cr);
   }
 }

@@ -52,6 +52,7 @@ class TRichEdit : public TScrollingText {
     std::string Text;
   };
   TLineInfo LineInfo(int Index);
+  std::vector<int> WrappedLineStarts() override;
   // LayoutPasses() counts the paragraphs laid out.
 
   // The pixel size of a run's font: the document's half-points at the font's

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/graphics/canvas.h"
 #include "gui/controls/custom_panel.h"
+#include "gui/core/utf8.h"
+#include "gui/graphics/canvas.h"
 #include "gui/kernel/screen.h"
 
 namespace {
@@ -21,6 +22,7 @@ TScrollingText::TScrollingText(TComponent* AOwner) : TCustomControl(AOwner) {
   SetColor(clWindow);
   FLines.OnChange = [this](TObject*) {
     LinesChanged();
+    FCaret = std::min(FCaret, TextLength());
     NotifyAccessible(this, TAccEvent::TextChanged);
   };
 }
@@ -44,7 +46,87 @@ void TScrollingText::SetLinesFromText(const std::string& Text) {
     lines.push_back(std::move(cur));
   }
   FTopLine = 0;
+  FCaret = 0;
   FLines.SetLines(lines);
+}
+
+int TScrollingText::TextLength() const {
+  int n = 0;
+  for (int i = 0; i < FLines.Count(); ++i) {
+    const std::string& s = FLines.Strings(i);
+    for (std::size_t k = 0; k < s.size(); ++n) DecodeUtf8(s, k);
+    if (i > 0) ++n;
+  }
+  return n;
+}
+
+void TScrollingText::SetCaretPos(int Value) {
+  Value = std::clamp(Value, 0, TextLength());
+  if (Value == FCaret) return;
+  FCaret = Value;
+  if (Focused()) Invalidate();
+  NotifyAccessible(this, TAccEvent::CaretMoved);
+}
+
+int TScrollingText::CaretLine() {
+  const std::vector<int> starts = WrappedLineStarts();
+  auto next = std::upper_bound(starts.begin(), starts.end(), FCaret);
+  return next == starts.begin() ? 0 : static_cast<int>(next - starts.begin()) - 1;
+}
+
+void TScrollingText::ShowCaretLine() {
+  const int line = CaretLine(), top = TopLine(), page = std::max(1, ScrollPage());
+  if (line < top) SetTopLine(line);
+  else if (line >= top + page) SetTopLine(line - page + 1);
+}
+
+bool TScrollingText::MoveCaret(int Key, TShiftState Shift) {
+  const std::vector<int> starts = WrappedLineStarts();
+  const int n = TextLength();
+  const int lines = static_cast<int>(starts.size());
+  if (lines == 0) return false;
+  const int line = CaretLine();
+  const int column = FCaret - starts[static_cast<std::size_t>(line)];
+  // A wrapped line ends before the space or line feed that ends it.
+  auto lineEnd = [&](int k) { return k + 1 < lines ? starts[static_cast<std::size_t>(k) + 1] - 1 : n; };
+  auto toLine = [&](int k) {
+    k = std::clamp(k, 0, lines - 1);
+    return std::min(starts[static_cast<std::size_t>(k)] + column, lineEnd(k));
+  };
+  const bool ctrl = (Shift & ssCtrl) != 0;
+  int caret = FCaret;
+  switch (Key) {
+    case platform::kLeft: caret = FCaret - 1; break;
+    case platform::kRight: caret = FCaret + 1; break;
+    case platform::kUp: caret = toLine(line - 1); break;
+    case platform::kDown: caret = toLine(line + 1); break;
+    case platform::kPageUp:
+    case platform::kPageDown: {
+      // The text turns a page, and the caret with it.
+      const int dir = Key == platform::kPageUp ? -1 : 1;
+      const int page = std::max(1, ScrollPage());
+      ScrollPages(dir);
+      caret = toLine(line + dir * page);
+      break;
+    }
+    case platform::kHome: caret = ctrl ? 0 : starts[static_cast<std::size_t>(line)]; break;
+    case platform::kEnd: caret = ctrl ? n : lineEnd(line); break;
+    default: return false;
+  }
+  SetCaretPos(caret);
+  ShowCaretLine();
+  return true;
+}
+
+void TScrollingText::PaintCaret(TCanvas& c, int X, int Y, int Height) {
+  if (!ReadOnly || !Focused()) return;
+  c.Pen().SetColor(Font().Color());
+  c.Pen().SetStyle(psSolid);
+  c.Pen().SetWidth(1);
+  for (int k = 0; k < Scaled(1); ++k) {
+    c.MoveTo(X + k, Y);
+    c.LineTo(X + k, Y + Height);
+  }
 }
 
 void TScrollingText::InvalidateLayout() {
@@ -154,6 +236,10 @@ void TScrollingText::WndProc(TMessage& Message) {
 
 void TScrollingText::KeyDown(int& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  if (ReadOnly && !(Shift & ssAlt) && MoveCaret(Key, Shift)) {
+    Key = 0;
+    return;
+  }
   if (FBar.KeyDown(Key)) Key = 0;
 }
 
@@ -167,7 +253,8 @@ void TScrollingText::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   if (Part == AccPartScrollBar) {
     Info.Role = TAccRole::ScrollBar;
     Info.Name.clear();
-    Info.States &= ~acc::Focusable;
+    // The box has the keyboard, not its bar.
+    Info.States &= ~(acc::Focusable | acc::Focused);
     Info.States |= acc::Vertical;
     Info.HasValue = true;
     Info.Value = TopLine();
@@ -187,4 +274,7 @@ void TScrollingText::DescribeAccessible(TAccessibleInfo& Info, int Part) {
     if (i > 0) Info.Text += '\n';
     Info.Text += FLines.Strings(i);
   }
+  // An editable box types at the end of its text.
+  Info.Caret = ReadOnly ? FCaret : TextLength();
+  Info.LineStarts = WrappedLineStarts();
 }

@@ -40,6 +40,16 @@ class TScrollingText : public TCustomControl, private TScrollBarHost {
   // How many times the text has been laid out; painting must not add to it.
   int LayoutPasses() const { return FLayoutPasses; }
 
+  // The caret of a read-only box, a character offset into the text (its
+  // lines joined by line feeds): the arrow, page, Home and End keys move it
+  // by character, wrapped line and page, and the text scrolls to keep it in
+  // view, so that a reader can go through the text line by line. It is
+  // drawn only while the box has the focus.
+  int CaretPos() const { return FCaret; }
+  void SetCaretPos(int Value);
+  // Where each wrapped line begins, as character offsets into the text.
+  virtual std::vector<int> WrappedLineStarts() = 0;
+
   // Client rectangles: the text area and the vertical scroll bar (empty
   // without one).
   TRect TextArea() const;
@@ -58,6 +68,11 @@ class TScrollingText : public TCustomControl, private TScrollBarHost {
   // Draws the text in Area, the text area; the border is drawn before and the
   // scroll bar after.
   virtual void PaintText(TCanvas& Canvas, const TRect& Area) = 0;
+
+  // The wrapped line that holds the caret (0 without text).
+  int CaretLine();
+  // Draws the caret, a line as high as Height at X, Y of the client area.
+  void PaintCaret(TCanvas& Canvas, int X, int Y, int Height);
 
   // Replaces the lines with Text split at "\n", "\r\n" and "\r", and scrolls
   // back to the top.
@@ -90,6 +105,12 @@ class TScrollingText : public TCustomControl, private TScrollBarHost {
 
  private:
   bool HasVerticalBar() const { return FScrollBars == ssVertical || FScrollBars == ssBoth; }
+  // Moves the caret for a key of a read-only box; false for a key that is no caret key.
+  bool MoveCaret(int Key, TShiftState Shift);
+  void ShowCaretLine();
+  int TextLength() const;
+
+  int FCaret = 0;
 
   bool FWordWrap = true;
   TScrollStyle FScrollBars = ssNone;

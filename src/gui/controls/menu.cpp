@@ -16,6 +16,13 @@
 // ---- TMenuItem --------------------------------------------------------------
 
 namespace {
+// The items of a menu whose pull-down opened or closed: they come onto the
+// screen or leave it.
+void NotifyItemsShowing(TMenuItem* Menu) {
+  if (!AccessibleListener || !Menu) return;
+  for (int i = 0; i < Menu->Count(); ++i) NotifyAccessible(Menu->Items(i), TAccEvent::StateChanged);
+}
+
 // The items under Parent changed: its menu, or for the top level the menu
 // bar of the window that shows it.
 void NotifyMenuChildren(TMenuItem* Parent) {
@@ -344,8 +351,12 @@ void TMenuBar::OpenMenu(int Index, bool FromKeyboard) {
     TMenuItem *Before, *Item;
     ~TAnnounce() {
       if (!AccessibleListener) return;
-      if (Before && Before != Item) NotifyAccessible(Before, TAccEvent::StateChanged);
+      if (Before && Before != Item) {
+        NotifyAccessible(Before, TAccEvent::StateChanged);
+        NotifyItemsShowing(Before);
+      }
       NotifyAccessible(Item, TAccEvent::StateChanged);
+      NotifyItemsShowing(Item);
       NotifyAccessible(Item, TAccEvent::Focus);
       if (TMenuItem* hot = Bar->HotMenuItem()) {
         NotifyAccessible(hot, TAccEvent::StateChanged);
@@ -487,6 +498,7 @@ void TMenuBar::ClosePullDown() {
   FPull->Hide();
   FPull.reset();
   if (hot) NotifyAccessible(hot, TAccEvent::StateChanged);
+  NotifyItemsShowing(OpenItem());
   AnnounceFocus();
 }
 
@@ -527,7 +539,10 @@ void TMenuBar::CloseMenus() {
   if (!was) return;
   Invalidate();
   if (hot) NotifyAccessible(hot, TAccEvent::StateChanged);
-  if (open) NotifyAccessible(open, TAccEvent::StateChanged);
+  if (open) {
+    NotifyAccessible(open, TAccEvent::StateChanged);
+    NotifyItemsShowing(open);
+  }
   AnnounceFocus();
 }
 

@@ -76,6 +76,8 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
     ~Free() { delete f; }
   } freeForm{form};
   form->SetBorderStyle(bsDialog);
+  // It belongs to the window that was active when it opened.
+  form->PopupMode = pmAuto;
   form->SetCaption(Caption);
   form->Font().SetName("Tahoma");
   form->Font().SetHeight(Screen->ScaleFont(-11));

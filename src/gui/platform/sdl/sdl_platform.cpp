@@ -162,15 +162,7 @@ class SdlWindow final : public NativeWindow {
   void Raise() override {
     if (!gone_ && !mapPending_) SDL_RaiseWindow(window_);  // a window maps on top
   }
-  void Focus() override {
-    if (gone_) return;
-    if (mapPending_) {
-      focusAfterMap_ = true;
-      return;
-    }
-    SDL_RaiseWindow(window_);
-    if (Mapped()) SDL_SetWindowInputFocus(window_);
-  }
+  void Focus() override;
 
   void Maximize() override {
     if (!gone_) SDL_MaximizeWindow(window_);
@@ -492,6 +484,9 @@ class SdlPlatform final : public Platform {
   }
 
   X11Desktop* Desktop() const { return desktop_.get(); }
+  // The server time of the latest event that carried one (0: none yet): the
+  // time of what the program is answering when it moves the focus.
+  unsigned long LastServerTime() const { return lastServerTime_; }
 
  private:
   static WindowId EventWindow(const SDL_Event& e) {
@@ -516,6 +511,7 @@ class SdlPlatform final : public Platform {
   }
 
   void NoteSysWm(const SDL_Event& e) {
+    if (unsigned long t = X11Desktop::EventTime(e.syswm.msg)) lastServerTime_ = t;
     unsigned long gone = X11Desktop::DestroyedWindow(e.syswm.msg);
     if (!gone) return;
     for (auto& [id, w] : windows_) {
@@ -637,6 +633,7 @@ class SdlPlatform final : public Platform {
   WaitSource* waitSource_ = nullptr;
   std::vector<pollfd> waitFds_;
   Uint16 lastKeyMods_ = 0;
+  unsigned long lastServerTime_ = 0;
   std::optional<int> ppi_;
   std::array<std::optional<FrameExtents>, 4> seen_;
   std::array<bool, 4> asked_{};
@@ -668,6 +665,17 @@ void SdlWindow::SetClientBounds(int x, int y, int w, int h) {
   if (move) SDL_SetWindowPosition(window_, x, y);
   if (resize) SDL_SetWindowSize(window_, w, h);
   if (desktop) desktop->SetOverrideRedirect(window_, false);
+}
+
+void SdlWindow::Focus() {
+  if (gone_) return;
+  if (mapPending_) {
+    focusAfterMap_ = true;
+    return;
+  }
+  SDL_RaiseWindow(window_);
+  // NOTE: not SDL_SetWindowInputFocus, which takes the focus "now".
+  if (Mapped()) X11Desktop::SetInputFocus(window_, platform_.LastServerTime());
 }
 
 void SdlWindow::SetOwner(const NativeWindow* owner) {

@@ -146,6 +146,31 @@ unsigned long X11Desktop::DestroyedWindow(const void* message) {
   return ev.xdestroywindow.window;
 }
 
+unsigned long X11Desktop::EventTime(const void* message) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(message);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& ev = msg->msg.x11.event;
+  switch (ev.type) {
+    case KeyPress:
+    case KeyRelease: return ev.xkey.time;
+    case ButtonPress:
+    case ButtonRelease: return ev.xbutton.time;
+    case MotionNotify: return ev.xmotion.time;
+    case EnterNotify:
+    case LeaveNotify: return ev.xcrossing.time;
+    case PropertyNotify: return ev.xproperty.time;
+    default: return 0;
+  }
+}
+
+void X11Desktop::SetInputFocus(SDL_Window* window, unsigned long time) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  XSetInputFocus(d, w, RevertToNone, time ? static_cast<Time>(time) : CurrentTime);
+  XFlush(d);
+}
+
 std::unique_ptr<X11Desktop> X11Desktop::Open() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;

@@ -79,6 +79,16 @@ class X11Desktop {
   // is the SDL_SysWMmsg of an SDL_SYSWMEVENT.
   static unsigned long DestroyedWindow(const void* message);
 
+  // The server time an X event carried by SDL carries, or 0 for an event
+  // without one. `message` as for DestroyedWindow.
+  static unsigned long EventTime(const void* message);
+  // Gives a mapped window the keyboard focus as of the server time `time`
+  // (0: now). A window manager's own focus changes go by the times of the
+  // events it has seen: a focus taken "now" would stand against them (the
+  // server ignores a change older than the last one), and i3 would then
+  // activate another window without moving the focus there.
+  static void SetInputFocus(SDL_Window* window, unsigned long time);
+
   // False when the window's X window no longer exists (one round trip).
   bool Exists(SDL_Window* window);
 

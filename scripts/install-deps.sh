@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool imagemagick x11-utils
+  xvfb openbox i3-wm tint2 xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file librsvg2-bin
   weston xwayland

@@ -229,6 +229,34 @@ TEST_F(SupporterTest, InstalledCardsCommandHeadsTheFileMenuAndShowsTheWindow) {
   EXPECT_FALSE(App->Terminated());
 }
 
+// The desktop learns that the help, support and installed-cards windows and
+// the popups belong to the main window: a tiling window manager floats them
+// at their own sizes, and a task bar lists the main window alone.
+TEST_F(SupporterTest, EveryWindowButTheMainOneBelongsToTheMainWindow) {
+  Create();
+  Sup()->OnGetCardString = CardTexts({"A"});
+  ShowAndSettle();
+  Advance(100);
+  MainForm->TechnicalSupport1->Click();
+  MoveOnto(MainForm->USBHighlight);
+  Settle();
+  ASSERT_NE(MainForm->USBHighlight->Popup(), nullptr);
+  const std::pair<const char*, TCustomForm*> windows[] = {
+      {"help", Sup()->FHelpForm},
+      {"support", Sup()->FTechForm},
+      {"installed cards", Sup()->FPCIForm},
+      {"popup", MainForm->USBHighlight->Popup()},
+  };
+  const platform::WindowId main = WindowOf(MainForm)->Id();
+  EXPECT_EQ(WindowOf(MainForm)->Owner(), 0u);
+  for (const auto& [what, form] : windows) {
+    ASSERT_TRUE(form && form->Visible()) << what;
+    EXPECT_EQ(WindowOf(form)->Owner(), main) << what;
+    EXPECT_FALSE(WindowOf(form)->IsModal()) << what;
+    EXPECT_TRUE(WindowOf(form)->IsStayOnTop()) << what;
+  }
+}
+
 TEST_F(SupporterTest, OnlyATopLevelItemCaptionedExactlyAmpersandFileGetsTheCommand) {
   for (const char* caption : {"File", "&file", "F&ile"}) {
     SCOPED_TRACE(caption);

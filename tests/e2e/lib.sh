@@ -5,17 +5,30 @@
 #
 # Source it from bash. Every function prefixes its name with e2e_; results are
 # printed on standard output, failures return non-zero.
+#
+# The window manager is openbox unless E2E_WM names another: i3 (a tiling
+# one, with the tests' own i3.config beside this file).
 
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_WM=${E2E_WM:-openbox}
 E2E_TMP=""
 E2E_XVFB_PID=""
 E2E_WM_PID=""
 E2E_PASSED=0
 E2E_FAILED=0
 
-# Starts Xvfb on a free display number with openbox on it and exports DISPLAY.
+# Starts Xvfb on a free display number with the window manager (E2E_WM) on
+# it and exports DISPLAY.
 # Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1280x800x24).
 e2e_start_display() {
   local screen=${1:-1280x800x24}
+  case "$E2E_WM" in
+    openbox | i3) ;;
+    *)
+      echo "e2e: unknown window manager E2E_WM=$E2E_WM (openbox or i3)" >&2
+      return 1
+      ;;
+  esac
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
   # -displayfd makes the server pick a free display number and tell us which.
   Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset \
@@ -38,10 +51,18 @@ e2e_start_display() {
   unset WAYLAND_DISPLAY
 
   # The window manager reads its configuration from a private folder, so a
-  # developer's own openbox settings (theme, key bindings) do not change what
-  # the tests see; openbox then falls back to the system's rc.xml.
+  # developer's own settings (theme, key bindings) do not change what the
+  # tests see: openbox then falls back to the system's rc.xml, and i3 reads
+  # the tests' own. i3 keeps its socket under XDG_RUNTIME_DIR, here in the
+  # scratch folder, which goes with the run.
   mkdir -p "$E2E_TMP/config"
-  XDG_CONFIG_HOME="$E2E_TMP/config" openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  if [ "$E2E_WM" = i3 ]; then
+    mkdir -m 0700 "$E2E_TMP/run"
+    XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/run" \
+      i3 -c "$E2E_LIB_DIR/i3.config" >"$E2E_TMP/$E2E_WM.log" 2>&1 &
+  else
+    XDG_CONFIG_HOME="$E2E_TMP/config" openbox --sm-disable >"$E2E_TMP/$E2E_WM.log" 2>&1 &
+  fi
   E2E_WM_PID=$!
   for ((i = 0; i < 100; i++)); do
     if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
@@ -50,8 +71,8 @@ e2e_start_display() {
     kill -0 "$E2E_WM_PID" 2>/dev/null || break
     sleep 0.05
   done
-  echo "e2e: openbox did not start:" >&2
-  cat "$E2E_TMP/openbox.log" >&2
+  echo "e2e: $E2E_WM did not start:" >&2
+  cat "$E2E_TMP/$E2E_WM.log" >&2
   return 1
 }
 
@@ -105,9 +126,13 @@ e2e_wait_window_of() {
   return 1
 }
 
-# Prints the ids of the viewable windows whose names match (maybe none).
+# Prints the ids of the viewable windows whose names match (maybe none),
+# leaving out the frames i3 draws around windows, which carry names too.
 e2e_find_windows() {
-  xdotool search --onlyvisible --name "$1" 2>/dev/null
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"i3-frame"' || echo "$w"
+  done
 }
 
 # Prints a window's client area as "x y width height" in screen coordinates.
@@ -125,12 +150,30 @@ e2e_client_geometry() {
 e2e_frame_extents() {
   local v
   v=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-  if [ -z "$v" ]; then
+  if [ -n "$v" ]; then
+    # The property's order is left, right, top, bottom.
+    echo "$v" | awk -F, '{print $1, $3, $2, $4}'
+    return
+  fi
+  # i3 does not say: its frame is the window's parent, and the window sits
+  # inside it. A window whose parent is the root has no frame.
+  local parent x y w h pw ph
+  parent=$(xwininfo -children -id "$1" 2>/dev/null | awk '
+    /Root window id:/ {root = $4}
+    /Parent window id:/ {parent = $4}
+    END {if (parent != root) print parent}')
+  if [ -z "$parent" ]; then
     echo "0 0 0 0"
     return
   fi
-  # The property's order is left, right, top, bottom.
-  echo "$v" | awk -F, '{print $1, $3, $2, $4}'
+  read -r x y w h < <(xwininfo -id "$1" | awk '
+    /Relative upper-left X:/ {x = $NF}
+    /Relative upper-left Y:/ {y = $NF}
+    /^ *Width:/ {w = $NF}
+    /^ *Height:/ {h = $NF}
+    END {print x, y, w, h}')
+  read -r pw ph < <(xwininfo -id "$parent" | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w, h}')
+  echo "$x $y $((pw - w - x)) $((ph - h - y))"
 }
 
 # Prints a window's outer bounds (frame included) as "x y width height".
@@ -141,9 +184,68 @@ e2e_outer_geometry() {
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Prints the work area of the current desktop as "x y width height".
+# Prints the work area of the current desktop as "x y width height": the
+# whole screen when the window manager names none (i3, without a bar).
 e2e_workarea() {
-  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | awk -F', *' '{print $1, $2, $3, $4}'
+  local v
+  v=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | awk -F', *' '{print $1, $2, $3, $4}')
+  if [ -n "$v" ]; then
+    echo "$v"
+    return
+  fi
+  xwininfo -root | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print 0, 0, w, h}'
+}
+
+# Under i3: prints how i3 holds a window, "floating" or "tiled", from its
+# layout tree; fails under another window manager or for a window i3 does
+# not manage.
+e2e_i3_placement() {
+  [ "$E2E_WM" = i3 ] || return 1
+  i3-msg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+want = int(sys.argv[1], 0)
+def walk(node, floating):
+    if node.get("window") == want:
+        print("floating" if floating else "tiled")
+        sys.exit(0)
+    for child in node.get("nodes", []):
+        walk(child, floating)
+    for child in node.get("floating_nodes", []):
+        walk(child, True)
+walk(json.load(sys.stdin), False)
+sys.exit(1)' "$1"
+}
+
+# Records what the desktop learns of a window that belongs to the main one:
+# WM_TRANSIENT_FOR names the main window, its type is the given one, and
+# under i3 it floats. Arguments: the window, the main window, the type
+# (DIALOG, UTILITY), what the window is (for the checks' names).
+e2e_check_secondary() {
+  local win=$1 main=$2 type=$3 what=$4 owner got placed
+  owner=$(xprop -id "$win" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-fA-F]*\).*/\1/p')
+  if [ -n "$owner" ] && [ "$((owner))" = "$((main))" ]; then
+    e2e_check PASS "the $what belongs to the main window"
+  else
+    e2e_check FAIL "the $what belongs to the main window" "WM_TRANSIENT_FOR: ${owner:-none}"
+  fi
+  got=$(xprop -id "$win" _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*= *//p')
+  if [ "$got" = "_NET_WM_WINDOW_TYPE_$type" ]; then
+    e2e_check PASS "the $what is of type $type"
+  else
+    e2e_check FAIL "the $what is of type $type" "${got:-no type}"
+  fi
+  [ "$E2E_WM" = i3 ] || return 0
+  placed=$(e2e_i3_placement "$win")
+  if [ "$placed" = floating ]; then
+    e2e_check PASS "i3 floats the $what"
+  else
+    e2e_check FAIL "i3 floats the $what" "i3 holds it: ${placed:-not at all}"
+  fi
+}
+
+# The keys with which the window manager asks the active window to close.
+e2e_close_keys() {
+  if [ "$E2E_WM" = i3 ]; then echo super+shift+q; else echo alt+F4; fi
 }
 
 # Prints the window manager's state atoms of a window, one line.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end test of the main window: the real program under Xvfb and openbox.
-#   - the "Setup" window maps, maximised over the work area;
+# End-to-end test of the main window: the real program under Xvfb and openbox
+# (or i3, with E2E_WM=i3).
+#   - the "Setup" window maps, maximised over the work area (under i3: tiled,
+#     filling its tile, the whole screen);
 #   - the board photograph sits where the centring rule puts it: the form's
 #     outer size (frame and menu bar included) centres the 600 x 500 picture,
 #     and the form's client area starts below the menu bar;
 #   - File, Exit from the keyboard (Alt+F, then E) ends the program with code 0;
-#   - the close box and Alt+F4 end it with code 0.
+#   - the close box and Alt+F4 end it with code 0 (under i3, which draws no
+#     close box: its own Super+Shift+Q).
 # Usage: main_window_test.sh PATH_TO_SETTINGS   (any working directory)
 
 set -u
@@ -23,7 +26,7 @@ PHOTO_H=500
 # (photograph pixels: left top width height); the pixel comparison skips them.
 HIGHLIGHTS="272 0 257 49;24 264 57 33;0 176 105 89;0 360 89 73;544 40 53 425;0 88 89 41;120 4 65 41"
 
-for tool in Xvfb openbox xdotool import convert xwininfo xprop od awk; do
+for tool in Xvfb "$E2E_WM" xdotool import convert xwininfo xprop od awk; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing tool: $tool (run scripts/install-deps.sh)" >&2
     exit 2
@@ -66,7 +69,7 @@ wait_settled() {
 # which may cover parts of it.
 other_windows() {
   local main=$1 w
-  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  for w in $(e2e_find_windows '.'); do
     [ "$w" = "$main" ] && continue
     e2e_outer_geometry "$w"
   done
@@ -86,11 +89,21 @@ if [ "$OUTER" = "$WA_X $WA_Y $WA_W $WA_H" ]; then
 else
   e2e_check FAIL "the window covers the work area" "outer $OUTER, work area $WA_X $WA_Y $WA_W $WA_H"
 fi
-STATE=$(e2e_wm_state "$WIN")
-if [[ $STATE == *_NET_WM_STATE_MAXIMIZED_VERT* && $STATE == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]; then
-  e2e_check PASS "the window manager has it maximised"
+if [ "$E2E_WM" = i3 ]; then
+  # A tiling window manager has no maximised windows: it tiles it.
+  PLACED=$(e2e_i3_placement "$WIN")
+  if [ "$PLACED" = tiled ]; then
+    e2e_check PASS "i3 tiles it"
+  else
+    e2e_check FAIL "i3 tiles it" "i3 holds it: ${PLACED:-not at all}"
+  fi
 else
-  e2e_check FAIL "the window manager has it maximised" "state: ${STATE:-none}"
+  STATE=$(e2e_wm_state "$WIN")
+  if [[ $STATE == *_NET_WM_STATE_MAXIMIZED_VERT* && $STATE == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]; then
+    e2e_check PASS "the window manager has it maximised"
+  else
+    e2e_check FAIL "the window manager has it maximised" "state: ${STATE:-none}"
+  fi
 fi
 
 # The centring rule: Left = (outer width - 600) div 2, Top = (outer height -
@@ -232,28 +245,33 @@ xdotool key e
 e2e_expect_exit_zero "Alt+F, E (File, Exit)"
 
 # --- Run 2: the close box -------------------------------------------------------
-start_program "$WORK/run2.log"
-if [ -z "$WIN" ]; then
-  e2e_check FAIL "the close box ends the program with exit code 0" "the window did not map"
+if [ "$E2E_WM" = i3 ]; then
+  echo "SKIP: the close box (i3 draws none; run 3 closes the window as i3 does)"
 else
-  wait_settled 1 6
-  read -r OX OY OW _ < <(e2e_outer_geometry "$WIN")
-  read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
-  # The close box is the last button at the right end of the caption bar.
-  xdotool mousemove $((OX + OW - 1 - FR - FT / 2)) $((OY + FT / 2)) click 1
-  e2e_expect_exit_zero "the close box"
+  start_program "$WORK/run2.log"
+  if [ -z "$WIN" ]; then
+    e2e_check FAIL "the close box ends the program with exit code 0" "the window did not map"
+  else
+    wait_settled 1 6
+    read -r OX OY OW _ < <(e2e_outer_geometry "$WIN")
+    read -r FL FT FR FB < <(e2e_frame_extents "$WIN")
+    # The close box is the last button at the right end of the caption bar.
+    xdotool mousemove $((OX + OW - 1 - FR - FT / 2)) $((OY + FT / 2)) click 1
+    e2e_expect_exit_zero "the close box"
+  fi
 fi
 
 # --- Run 3: Alt+F4 (the window manager asks the window to close) ----------------
+CLOSE_KEYS=$(e2e_close_keys)
 start_program "$WORK/run3.log"
 if [ -z "$WIN" ]; then
-  e2e_check FAIL "Alt+F4 ends the program with exit code 0" "the window did not map"
+  e2e_check FAIL "$CLOSE_KEYS ends the program with exit code 0" "the window did not map"
 else
   wait_settled 1 6
   xdotool windowactivate --sync "$WIN" >/dev/null 2>&1
   sleep 0.3
-  xdotool key alt+F4
-  e2e_expect_exit_zero "Alt+F4"
+  xdotool key "$CLOSE_KEYS"
+  e2e_expect_exit_zero "$CLOSE_KEYS"
 fi
 
 e2e_summary

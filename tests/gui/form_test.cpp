@@ -394,6 +394,71 @@ TEST_F(FormTest, ClosingASecondaryFormHidesItAndClosingTheMainFormEndsTheLoop) {
   EXPECT_TRUE(App->Terminated());
 }
 
+// What the desktop learns of each window decides how it manages it: a window
+// that belongs to another floats above it under a tiling window manager and
+// stays out of the task bar. Only the main form stands on its own.
+TEST_F(FormTest, EveryFormButTheMainOneBelongsToAWindow) {
+  TForm* main = MakeForm("Main", nullptr);
+  TForm* tool = MakeForm("Tool", nullptr, 300, 300);
+  tool->SetBorderStyle(bsSizeToolWin);
+  TForm* help = MakeForm("Help", nullptr, 400, 200);
+  main->Show();
+  tool->Show();
+  help->Show();  // while the tool window is active
+  Settle();
+  const platform::WindowId mainId = WindowOf(main)->Id();
+  EXPECT_EQ(WindowOf(main)->Owner(), 0u);
+  EXPECT_EQ(WindowOf(tool)->Owner(), mainId);
+  EXPECT_EQ(WindowOf(help)->Owner(), mainId) << "the main form, not the active one";
+  EXPECT_FALSE(WindowOf(help)->IsModal());
+
+  // A parent of its own; when that goes, the main form again.
+  auto* note = MakeForm("Note", nullptr, 500, 100);
+  note->SetPopupParent(tool);
+  EXPECT_EQ(note->PopupMode, pmExplicit);
+  note->Show();
+  EXPECT_EQ(WindowOf(note)->Owner(), WindowOf(tool)->Id());
+  note->Hide();
+  delete tool;
+  note->Show();
+  EXPECT_EQ(WindowOf(note)->Owner(), mainId);
+
+  // A message box belongs to the window active when it opens, and blocks it.
+  struct Seen {
+    platform::WindowId Owner = 0;
+    bool Modal = false;
+  };
+  std::vector<Seen> seen;
+  int idle = 0;
+  App->OnIdle = [&](TObject*, bool&) {
+    if (++idle > 1000) App->Terminate();
+    TCustomForm* box = FindBox("Question");
+    if (!box || Desk->PendingEvents()) return;
+    seen.push_back({WindowOf(box)->Owner(), WindowOf(box)->IsModal()});
+    Desk->PressKey(platform::kEscape);
+  };
+  help->Activate();
+  ShowMessageBox("Go on?", "Question", MB_OKCANCEL);
+  main->Activate();
+  ShowMessageBox("Go on?", "Question", MB_OKCANCEL);
+  App->OnIdle = nullptr;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Owner, WindowOf(help)->Id());
+  EXPECT_TRUE(seen[0].Modal);
+  EXPECT_EQ(seen[1].Owner, mainId);
+  EXPECT_TRUE(seen[1].Modal);
+
+  // A form shown modally once and then plainly blocks nothing the second time.
+  App->OnIdle = [&](TObject*, bool&) {
+    if (help->Visible() && !Desk->PendingEvents()) help->ModalResult = mrOk;
+  };
+  help->Hide();
+  EXPECT_EQ(help->ShowModal(), mrOk);
+  App->OnIdle = nullptr;
+  help->Show();
+  EXPECT_FALSE(WindowOf(help)->IsModal());
+}
+
 // Another client on the display may destroy any of our windows (a tool that
 // closes windows, a crashing window manager). The form hears it as its close
 // box, and a form still on the screen, or shown again, gets a new window.

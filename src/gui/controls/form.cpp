@@ -272,10 +272,34 @@ void TCustomForm::ApplyShownPlacement() {
   if (FNative && FWindowState == wsMaximized) FNative->Maximize();
 }
 
+void TCustomForm::SetPopupParent(TCustomForm* v) {
+  FPopupParent = TWeakRef<TCustomForm>(v);
+  if (v) PopupMode = pmExplicit;
+}
+
+TCustomForm* TCustomForm::OwnerWindow() const {
+  if (!Application) return nullptr;
+  TCustomForm* main = Application->MainForm();
+  if (main == this) return nullptr;
+  TCustomForm* owner = nullptr;
+  if (PopupMode == pmExplicit) owner = PopupParent();
+  if (PopupMode == pmAuto) owner = Application->ActiveForm();
+  if (!owner || owner == this || !owner->Visible()) owner = main;
+  return owner == this ? nullptr : owner;
+}
+
+void TCustomForm::ApplyOwnerWindow() {
+  if (!FNative) return;
+  TCustomForm* owner = OwnerWindow();
+  FNative->SetOwner(owner ? owner->NativeWindow() : nullptr);
+  FNative->SetModal(FInModal);
+}
+
 void TCustomForm::SetVisible(bool v) {
   if (v == Visible()) return;
   if (v) {
     HandleNeeded();
+    ApplyOwnerWindow();
     ApplyShownPlacement();
     FShownOnce = true;
     SetVisibleNoNotify(true);
@@ -448,6 +472,7 @@ void TCustomForm::NativeDestroyed() {
   if (!self || !Visible() || FInModal || (Application && Application->Terminated())) return;
   // The form refused to close: it stays on the screen, in a new window.
   HandleNeeded();
+  ApplyOwnerWindow();
   if (FWindowState == wsMaximized) FNative->Maximize();
   FNative->Show();
   if (Active()) Activate();

@@ -21,6 +21,9 @@ enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The window a form belongs to on the desktop: the main form (pmNone), the
+// form active when it is shown (pmAuto), or its PopupParent (pmExplicit).
+enum TPopupMode { pmNone, pmAuto, pmExplicit };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
@@ -53,6 +56,14 @@ class TCustomForm : public TWinControl, public TTopLevel {
   TWindowState WindowState() const { return FWindowState; }
   void SetWindowState(TWindowState v);
   TPosition Position = poDesigned;
+  // Every form but the main one belongs to another window, which the
+  // desktop keeps it above (a tiling window manager floats it); see
+  // TPopupMode. Setting a parent makes the mode pmExplicit.
+  TPopupMode PopupMode = pmNone;
+  TCustomForm* PopupParent() const { return FPopupParent.Get(); }
+  void SetPopupParent(TCustomForm* v);
+  // The form this one belongs to as it is shown now, or null (the main form).
+  TCustomForm* OwnerWindow() const;
   bool AutoScroll = false;
   bool KeyPreview = false;
   bool OldCreateOrder = false;
@@ -164,6 +175,9 @@ class TCustomForm : public TWinControl, public TTopLevel {
 
  private:
   void ApplyShownPlacement();
+  // Tells the native window, before it maps, whom it belongs to and whether
+  // it is modal.
+  void ApplyOwnerWindow();
   void SyncNativeVisibility();
   // The window's client pixels as a rectangle at (0, 0); whether FBuffer holds
   // them for the memory the window lends now (target); showing a part of it.
@@ -179,6 +193,7 @@ class TCustomForm : public TWinControl, public TTopLevel {
   TFormStyle FFormStyle = fsNormal;
   TWindowState FWindowState = wsNormal;
   TMainMenu* FMenu = nullptr;
+  TWeakRef<TCustomForm> FPopupParent;
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
   bool FShownOnce = false;

@@ -78,6 +78,8 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
   form->SetBorderStyle(bsDialog);
   // Heard as an alert: a screen reader speaks its text as it opens.
   form->AccessibleRole = TAccRole::Alert;
+  // It belongs to the window that was active when it opened.
+  form->PopupMode = pmAuto;
   form->SetCaption(Caption);
   form->Font().SetName("Tahoma");
   form->Font().SetHeight(Screen->ScaleFont(-11));

@@ -97,6 +97,17 @@ class NativeWindow {
   // 32-bit pixels, 0xAARRGGBB in native order (cairo's ARGB32).
   virtual void SetIcon(const std::uint32_t* pixels, int w, int h) = 0;
   virtual void SetStayOnTop(bool on) = 0;
+  // The window this one belongs to, or null for a window of its own (the
+  // main window). A window that belongs to another is a secondary one (a
+  // Normal window then counts as a sizeable dialog): stacking window
+  // managers keep it above its owner and out of the task bar, and tiling
+  // ones float it at its own size instead of giving it a tile. Tell it
+  // before Show: a window manager decides how to manage a window when it
+  // maps.
+  virtual void SetOwner(const NativeWindow* owner) = 0;
+  // A modal window blocks its owner until it closes (message boxes); like
+  // the owner, told before Show.
+  virtual void SetModal(bool on) = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;

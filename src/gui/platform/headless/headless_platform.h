@@ -33,6 +33,8 @@ class HeadlessWindow : public NativeWindow {
   void SetMinClientSize(int w, int h) override;
   void SetIcon(const std::uint32_t* pixels, int w, int h) override;
   void SetStayOnTop(bool on) override;
+  void SetOwner(const NativeWindow* owner) override { owner_ = owner ? owner->Id() : 0; }
+  void SetModal(bool on) override { modal_ = on; }
   void Show() override;
   void Hide() override;
   bool IsShown() const override { return shown_; }
@@ -49,6 +51,9 @@ class HeadlessWindow : public NativeWindow {
   WindowKind Kind() const { return kind_; }
   bool IsStayOnTop() const { return stayOnTop_; }
   bool IsResizable() const { return resizable_; }
+  // The window this one belongs to (0: none), and whether it blocks it.
+  WindowId Owner() const { return owner_; }
+  bool IsModal() const { return modal_; }
   // Client area plus frame, in screen coordinates.
   TRect OuterBounds() const;
   TPoint MinClientSize() const { return {minW_, minH_}; }
@@ -71,6 +76,8 @@ class HeadlessWindow : public NativeWindow {
   WindowKind kind_;
   bool stayOnTop_;
   bool resizable_;
+  WindowId owner_ = 0;
+  bool modal_ = false;
   std::string title_;
   int x_, y_, w_ = 0, h_ = 0;
   int minW_ = 0, minH_ = 0;

@@ -133,6 +133,9 @@ class SdlWindow final : public NativeWindow {
     if (!gone_) SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
   }
 
+  void SetOwner(const NativeWindow* owner) override;
+  void SetModal(bool on) override;
+
   void Show() override;
   // Maps a window whose Show is still waiting for its first frame.
   void MapNow() {
@@ -159,15 +162,7 @@ class SdlWindow final : public NativeWindow {
   void Raise() override {
     if (!gone_ && !mapPending_) SDL_RaiseWindow(window_);  // a window maps on top
   }
-  void Focus() override {
-    if (gone_) return;
-    if (mapPending_) {
-      focusAfterMap_ = true;
-      return;
-    }
-    SDL_RaiseWindow(window_);
-    if (Mapped()) SDL_SetWindowInputFocus(window_);
-  }
+  void Focus() override;
 
   void Maximize() override {
     if (!gone_) SDL_MaximizeWindow(window_);
@@ -249,6 +244,8 @@ class SdlWindow final : public NativeWindow {
   bool mappedBefore_ = false;
   // Where the client area was put when the window last mapped.
   int mapX_ = 0, mapY_ = 0;
+  unsigned long owner_ = 0;  // the X window this one belongs to
+  bool modal_ = false;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
 };
@@ -487,6 +484,9 @@ class SdlPlatform final : public Platform {
   }
 
   X11Desktop* Desktop() const { return desktop_.get(); }
+  // The server time of the latest event that carried one (0: none yet): the
+  // time of what the program is answering when it moves the focus.
+  unsigned long LastServerTime() const { return lastServerTime_; }
 
  private:
   static WindowId EventWindow(const SDL_Event& e) {
@@ -511,6 +511,7 @@ class SdlPlatform final : public Platform {
   }
 
   void NoteSysWm(const SDL_Event& e) {
+    if (unsigned long t = X11Desktop::EventTime(e.syswm.msg)) lastServerTime_ = t;
     unsigned long gone = X11Desktop::DestroyedWindow(e.syswm.msg);
     if (!gone) return;
     for (auto& [id, w] : windows_) {
@@ -632,6 +633,7 @@ class SdlPlatform final : public Platform {
   WaitSource* waitSource_ = nullptr;
   std::vector<pollfd> waitFds_;
   Uint16 lastKeyMods_ = 0;
+  unsigned long lastServerTime_ = 0;
   std::optional<int> ppi_;
   std::array<std::optional<FrameExtents>, 4> seen_;
   std::array<bool, 4> asked_{};
@@ -665,6 +667,32 @@ void SdlWindow::SetClientBounds(int x, int y, int w, int h) {
   if (desktop) desktop->SetOverrideRedirect(window_, false);
 }
 
+void SdlWindow::Focus() {
+  if (gone_) return;
+  if (mapPending_) {
+    focusAfterMap_ = true;
+    return;
+  }
+  SDL_RaiseWindow(window_);
+  // NOTE: not SDL_SetWindowInputFocus, which takes the focus "now".
+  if (Mapped()) X11Desktop::SetInputFocus(window_, platform_.LastServerTime());
+}
+
+void SdlWindow::SetOwner(const NativeWindow* owner) {
+  const auto* o = dynamic_cast<const SdlWindow*>(owner);
+  const unsigned long x = o && !o->Gone() ? X11Desktop::XWindowOf(o->Handle()) : 0;
+  if (gone_ || x == owner_) return;
+  owner_ = x;
+  if (X11Desktop* desktop = platform_.Desktop()) desktop->SetOwner(window_, owner_);
+}
+
+void SdlWindow::SetModal(bool on) {
+  if (gone_ || on == modal_) return;
+  modal_ = on;
+  // An unmapped window is told as it maps (Map).
+  if (Mapped() && platform_.Desktop()) platform_.Desktop()->RequestModal(window_, on);
+}
+
 void SdlWindow::Show() {
   if (gone_ || mapPending_) return;
   if (Mapped()) {
@@ -696,7 +724,14 @@ bool SdlWindow::Map() {
   int x = r.Left, y = r.Top;
   hiddenAt_.reset();
   FrameExtents expected = frame_ ? *frame_ : platform_.ExpectedFrame(kind_);
-  if (platform_.Desktop() && !IsMaximized()) platform_.Desktop()->MoveUnmapped(window_, x - expected.left, y - expected.top);
+  if (X11Desktop* desktop = platform_.Desktop()) {
+    if (!IsMaximized()) desktop->MoveUnmapped(window_, x - expected.left, y - expected.top);
+    // A Normal window that belongs to another is a sizeable dialog.
+    const char* type = kind_ != WindowKind::Normal ? nullptr
+                       : owner_                    ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                   : "_NET_WM_WINDOW_TYPE_NORMAL";
+    desktop->SetTypeAndModal(window_, type, modal_);
+  }
   SDL_ShowWindow(window_);  // returns once the server has mapped the window
   mappedBefore_ = true;
   frame_.reset();

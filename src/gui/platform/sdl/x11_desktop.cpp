@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -145,6 +146,31 @@ unsigned long X11Desktop::DestroyedWindow(const void* message) {
   return ev.xdestroywindow.window;
 }
 
+unsigned long X11Desktop::EventTime(const void* message) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(message);
+  if (!msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& ev = msg->msg.x11.event;
+  switch (ev.type) {
+    case KeyPress:
+    case KeyRelease: return ev.xkey.time;
+    case ButtonPress:
+    case ButtonRelease: return ev.xbutton.time;
+    case MotionNotify: return ev.xmotion.time;
+    case EnterNotify:
+    case LeaveNotify: return ev.xcrossing.time;
+    case PropertyNotify: return ev.xproperty.time;
+    default: return 0;
+  }
+}
+
+void X11Desktop::SetInputFocus(SDL_Window* window, unsigned long time) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  XSetInputFocus(d, w, RevertToNone, time ? static_cast<Time>(time) : CurrentTime);
+  XFlush(d);
+}
+
 std::unique_ptr<X11Desktop> X11Desktop::Open() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
@@ -182,7 +208,69 @@ int X11Desktop::SdlConnectionFd(SDL_Window* window) {
 void X11Desktop::MoveUnmapped(SDL_Window* window, int x, int y) {
   Display* d = nullptr;
   Window w = 0;
-  if (OnSdlConnection(window, d, w)) XMoveWindow(d, w, x, y);
+  if (!OnSdlConnection(window, d, w)) return;
+  XMoveWindow(d, w, x, y);
+  // NOTE: SDL writes the position it was created at into the size hints and
+  // leaves it there; i3 places a floating window by that old position rather
+  // than where the window stands.
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(d, w, &hints, &supplied) && (hints.flags & (USPosition | PPosition))) {
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(d, w, &hints);
+  }
+}
+
+void X11Desktop::SetOwner(SDL_Window* window, unsigned long owner) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  if (owner) {
+    XSetTransientForHint(d, w, owner);
+  } else {
+    XDeleteProperty(d, w, XA_WM_TRANSIENT_FOR);
+  }
+}
+
+void X11Desktop::SetTypeAndModal(SDL_Window* window, const char* type, bool modal) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  if (type) {
+    Atom typeAtom = Intern(d, type);
+    XChangeProperty(d, w, Intern(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&typeAtom), 1);
+  }
+  // The states SDL keeps (above, maximised) stay; only the modal one changes.
+  const Atom stateProp = Intern(d, "_NET_WM_STATE");
+  const Atom modalAtom = Intern(d, "_NET_WM_STATE_MODAL");
+  long states[16] = {};
+  const int n = ReadLongs(d, w, stateProp, XA_ATOM, states, 16);
+  std::vector<Atom> kept;
+  for (int i = 0; i < n; ++i) {
+    if (static_cast<Atom>(states[i]) != modalAtom) kept.push_back(static_cast<Atom>(states[i]));
+  }
+  if (modal) kept.push_back(modalAtom);
+  if (!modal && kept.size() == static_cast<size_t>(n)) return;  // nothing to take away
+  XChangeProperty(d, w, stateProp, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(kept.data()),
+                  static_cast<int>(kept.size()));
+}
+
+void X11Desktop::RequestModal(SDL_Window* window, bool modal) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = w;
+  request.xclient.message_type = Intern(d, "_NET_WM_STATE");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = modal ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  request.xclient.data.l[1] = static_cast<long>(Intern(d, "_NET_WM_STATE_MODAL"));
+  request.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
 }
 
 void X11Desktop::SetOverrideRedirect(SDL_Window* window, bool on) {

@@ -39,8 +39,19 @@ class X11Desktop {
 
   // Moves a window that is not mapped so that its top-left corner is at
   // (x, y) on the root window; a window manager places the frame there when
-  // it maps the window.
+  // it maps the window. The position in its size hints moves along: some
+  // window managers (tiling ones among them) read it from there.
   void MoveUnmapped(SDL_Window* window, int x, int y);
+  // The window a window belongs to (WM_TRANSIENT_FOR; 0 for none).
+  void SetOwner(SDL_Window* window, unsigned long owner);
+  // What the window manager reads of a window as it maps it, beside what SDL
+  // set: its type (the name of a _NET_WM_WINDOW_TYPE atom, or null to keep
+  // SDL's), and whether it blocks its owner (_NET_WM_STATE_MODAL, added to or
+  // taken from the states SDL put there). Only for a window that is not
+  // mapped: the window manager owns the states of a mapped one.
+  void SetTypeAndModal(SDL_Window* window, const char* type, bool modal);
+  // The modal state of a mapped window, asked of the window manager.
+  void RequestModal(SDL_Window* window, bool modal);
   // Whether the window manager is left out of the window's moves and resizes
   // (override-redirect). Only for a window that is not mapped: there the
   // window manager has no say yet, and asking it costs a wait.
@@ -67,6 +78,16 @@ class X11Desktop {
   // The window an X event carried by SDL says was destroyed, or 0. `message`
   // is the SDL_SysWMmsg of an SDL_SYSWMEVENT.
   static unsigned long DestroyedWindow(const void* message);
+
+  // The server time an X event carried by SDL carries, or 0 for an event
+  // without one. `message` as for DestroyedWindow.
+  static unsigned long EventTime(const void* message);
+  // Gives a mapped window the keyboard focus as of the server time `time`
+  // (0: now). A window manager's own focus changes go by the times of the
+  // events it has seen: a focus taken "now" would stand against them (the
+  // server ignores a change older than the last one), and i3 would then
+  // activate another window without moving the focus there.
+  static void SetInputFocus(SDL_Window* window, unsigned long time);
 
   // False when the window's X window no longer exists (one round trip).
   bool Exists(SDL_Window* window);

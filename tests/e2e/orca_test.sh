@@ -133,6 +133,32 @@ step "and the next" "Down" \
 step "the up arrow goes back" "Up" \
   "blank"
 
-[ -n "${E2E_KEEP:-}" ] && cp "$LOG" "$E2E_KEEP"/
 e2e_file_exit "$WIN"
+
+# A message box is read out as it opens: the program shows one only when
+# something fails, so the library's probe (built beside the tests) shows it,
+# with the adaptor beside it where the loader looks.
+PROBE=$(dirname "$PROGRAM")/tests/message_box_probe
+if [ -x "$PROBE" ]; then
+  mkdir -p "$WORK/probe"
+  cp "$PROBE" "$(dirname "$PROGRAM")/settings-accessibility.so" "$WORK/probe/"
+  start=$(wc -l <"$LOG")
+  (cd "$WORK" && exec "$WORK/probe/message_box_probe" --after 1500) >"$WORK/probe.out" 2>&1 &
+  E2E_PROG_PID=$!
+  for ((i = 0; i < 80; i++)); do
+    said_since "$start" | grep -q "Go on?" && break
+    sleep 0.1
+  done
+  if said_since "$start" | grep -q "Go on?"; then
+    e2e_check PASS "a message box is read out as it opens"
+  else
+    e2e_check FAIL "a message box is read out as it opens" "heard: $(said_since "$start" | tr '\n' '|'); probe: $(tr '\n' '|' <"$WORK/probe.out")"
+  fi
+  xdotool key Return
+  e2e_wait_exit "$E2E_PROG_PID" 10
+else
+  echo "SKIP: no message box probe beside the program ($PROBE)"
+fi
+
+[ -n "${E2E_KEEP:-}" ] && cp "$LOG" "$E2E_KEEP"/
 e2e_summary

@@ -16,6 +16,10 @@ PACKAGES=(
   weston xwayland
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus-x11 python3-pyatspi
   orca
+  libsystemd-dev
+  xdg-desktop-portal xdg-desktop-portal-gtk gsettings-desktop-schemas dconf-cli
+  libjpeg-turbo-progs
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

@@ -11,8 +11,13 @@ constexpr const char* kUsage =
     "it and, for a jumper, what each of its positions does.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the program's name and version and exit\n"
+    "  -h, --help                 show this help and exit\n"
+    "      --version              show the program's name and version and exit\n"
+    "      --color-scheme=SCHEME  draw the windows light, dark or high-contrast;\n"
+    "                             auto (the default) follows the desktop\n"
+    "      --export-sheet FILE    write the configuration sheet of the default\n"
+    "                             settings to FILE (.pdf, .svg or .png) and exit;\n"
+    "                             needs no display\n"
     "\n"
     "The windows open on the X display that DISPLAY names; on a Wayland desktop\n"
     "that is XWayland's.\n";
@@ -26,9 +31,11 @@ int Mistake(std::string_view name, const std::string& what, std::FILE* err) {
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* const> args, std::FILE* out,
-                                     std::FILE* err) {
+                                     std::FILE* err, TCommandLine* Options) {
+  TCommandLine asked;
   bool options = true;  // until "--"
-  for (const char* a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const char* a = args[i];
     if (a == nullptr) continue;
     const std::string_view arg(a);
     if (options && arg == "--") {
@@ -44,8 +51,42 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       std::fprintf(out, "rx5520-settings %s\n", SETTINGS_VERSION);
       return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
     }
-    if (arg.size() > 1 && arg[0] == '-') return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
+    if (arg.starts_with("--color-scheme")) {
+      std::string_view value;
+      if (arg.size() > 14 && arg[14] == '=') {
+        value = arg.substr(15);
+      } else if (arg.size() == 14 && i + 1 < args.size() && args[i + 1] != nullptr) {
+        value = args[++i];
+      } else if (arg.size() == 14) {
+        return Mistake(name, "option '--color-scheme' needs a value: auto, light, dark or high-contrast", err);
+      } else {
+        return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
+      }
+      if (value != "auto" && value != "light" && value != "dark" && value != "high-contrast") {
+        return Mistake(name, "unknown colour scheme '" + std::string(value) + "': use auto, light, dark or high-contrast",
+                       err);
+      }
+      asked.ColorScheme = std::string(value);
+      continue;
+    }
+    if (arg == "--export-sheet" || arg.starts_with("--export-sheet=")) {
+      std::string_view value;
+      if (arg.size() > 14) {
+        value = arg.substr(15);
+      } else if (i + 1 < args.size() && args[i + 1] != nullptr) {
+        value = args[++i];
+      }
+      if (value.empty()) {
+        return Mistake(name, "option '--export-sheet' needs a file name", err);
+      }
+      asked.ExportSheet = std::string(value);
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
+    }
     return Mistake(name, "unexpected argument '" + std::string(arg) + "'", err);
   }
+  if (Options) *Options = std::move(asked);
   return std::nullopt;
 }

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
   std::string_view name = argc > 0 && argv[0] ? argv[0] : "rx5520-settings";
   if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr))
+  TCommandLine options;
+  if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr, &options))
     return *answered;
   RegisterAppResources();
   // NOTE: stdio rather than the standard streams: a program that never makes

@@ -1,5 +1,7 @@
 #include "gui/core/types.h"
 
+#include "gui/core/color_scheme.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,14 +39,120 @@ constexpr std::array<TColor, 25> kSystemColors = {
     0xE1FFFF,  // clInfoBk
 };
 
+// The dark palette: dark greys with light text, the highlight a blue light
+// text reads on.
+constexpr std::array<TColor, 25> kDarkColors = {
+    0x3A3A3A,  // clScrollBar
+    0x000000,  // clBackground
+    0x6B4A2A,  // clActiveCaption
+    0x3C3632,  // clInactiveCaption
+    0x2D2D2D,  // clMenu
+    0x1E1E1E,  // clWindow
+    0x8C8C8C,  // clWindowFrame
+    0xF0F0F0,  // clMenuText
+    0xF0F0F0,  // clWindowText
+    0xF0F0F0,  // clCaptionText
+    0x5A5A5A,  // clActiveBorder
+    0x3C3C3C,  // clInactiveBorder
+    0x282828,  // clAppWorkSpace
+    0xA65A1C,  // clHighlight
+    0xFFFFFF,  // clHighlightText
+    0x2D2D2D,  // clBtnFace
+    0x8C8C8C,  // clBtnShadow
+    0xA8A8A8,  // clGrayText
+    0xF0F0F0,  // clBtnText
+    0xC8C8C8,  // clInactiveCaptionText
+    0x505050,  // clBtnHighlight
+    0x9A9A9A,  // cl3DDkShadow
+    0x3C3C3C,  // cl3DLight
+    0xF0F0F0,  // clInfoText
+    0x3A3020,  // clInfoBk
+};
+
+// High contrast: pure black on white, strong borders.
+constexpr std::array<TColor, 25> kHighContrastColors = {
+    0xFFFFFF,  // clScrollBar
+    0xFFFFFF,  // clBackground
+    0x000000,  // clActiveCaption
+    0xFFFFFF,  // clInactiveCaption
+    0xFFFFFF,  // clMenu
+    0xFFFFFF,  // clWindow
+    0x000000,  // clWindowFrame
+    0x000000,  // clMenuText
+    0x000000,  // clWindowText
+    0xFFFFFF,  // clCaptionText
+    0x000000,  // clActiveBorder
+    0x000000,  // clInactiveBorder
+    0xFFFFFF,  // clAppWorkSpace
+    0x7F0037,  // clHighlight
+    0xFFFFFF,  // clHighlightText
+    0xFFFFFF,  // clBtnFace
+    0x000000,  // clBtnShadow
+    0x3A3A3A,  // clGrayText
+    0x000000,  // clBtnText
+    0x000000,  // clInactiveCaptionText
+    0xFFFFFF,  // clBtnHighlight
+    0x000000,  // cl3DDkShadow
+    0xFFFFFF,  // cl3DLight
+    0x000000,  // clInfoText
+    0xFFFFFF,  // clInfoBk
+};
+
+// High contrast, dark: white on black, yellow highlight text.
+constexpr std::array<TColor, 25> kHighContrastDarkColors = {
+    0x000000,  // clScrollBar
+    0x000000,  // clBackground
+    0xFFFFFF,  // clActiveCaption
+    0x000000,  // clInactiveCaption
+    0x000000,  // clMenu
+    0x000000,  // clWindow
+    0xFFFFFF,  // clWindowFrame
+    0xFFFFFF,  // clMenuText
+    0xFFFFFF,  // clWindowText
+    0x000000,  // clCaptionText
+    0xFFFFFF,  // clActiveBorder
+    0xFFFFFF,  // clInactiveBorder
+    0x000000,  // clAppWorkSpace
+    0xFFFF1A,  // clHighlight
+    0x000000,  // clHighlightText
+    0x000000,  // clBtnFace
+    0xFFFFFF,  // clBtnShadow
+    0xC8C8C8,  // clGrayText
+    0xFFFFFF,  // clBtnText
+    0xFFFFFF,  // clInactiveCaptionText
+    0x000000,  // clBtnHighlight
+    0xFFFFFF,  // cl3DDkShadow
+    0x000000,  // cl3DLight
+    0xFFFFFF,  // clInfoText
+    0x000000,  // clInfoBk
+};
+
+TColorScheme gScheme = TColorScheme::Light;
+
 }  // namespace
 
-TColor ColorToRGB(TColor c) {
-  if (c < 0) {
-    const auto index = static_cast<std::size_t>(c & 0xFF);
-    // NOTE: an unknown system index resolves to black rather than to garbage.
-    return index < kSystemColors.size() ? kSystemColors[index] : clBlack;
+TColorScheme ColorScheme() { return gScheme; }
+void SetColorScheme(TColorScheme Scheme) { gScheme = Scheme; }
+
+TColor SchemeSystemColor(TColorScheme Scheme, int Index) {
+  // NOTE: an unknown system index resolves to black rather than to garbage.
+  if (Index < 0 || static_cast<std::size_t>(Index) >= kSystemColors.size()) return clBlack;
+  const auto i = static_cast<std::size_t>(Index);
+  switch (Scheme) {
+    case TColorScheme::Light:
+      return kSystemColors[i];
+    case TColorScheme::Dark:
+      return kDarkColors[i];
+    case TColorScheme::HighContrast:
+      return kHighContrastColors[i];
+    case TColorScheme::HighContrastDark:
+      return kHighContrastDarkColors[i];
   }
+  return kSystemColors[i];
+}
+
+TColor ColorToRGB(TColor c) {
+  if (c < 0) return SchemeSystemColor(gScheme, c & 0xFF);
   return c;
 }
 

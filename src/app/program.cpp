@@ -48,10 +48,11 @@ int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Pl
 }
 
 int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
-               std::unique_ptr<platform::Platform> Desktop) {
+               std::unique_ptr<platform::Platform> Desktop, TColorSchemeChoice Scheme) {
   try {
     // Opening the desktop fails with its own advice (no display, refused).
     TApplication app(std::move(Desktop));
+    app.SetColorSchemeChoice(Scheme);
     // NOTE: the fonts load on the second core while this thread decodes the
     // photograph and builds the main window. Started any earlier, a worker
     // slows the display's opening more than it saves: the X server needs

@@ -7,6 +7,7 @@
 #include <string>
 #include <ostream>
 
+#include "gui/kernel/application.h"
 #include "gui/platform/platform.h"
 
 // With the program's resources registered, starts the application on the given desktop (real windows when none is
@@ -15,6 +16,8 @@
 // before the message loop runs, or the loss of the desktop, is one line on
 // err that names the program and says what to do, and exit code 1.
 int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop = nullptr);
-// The same, handing the line (without its end) to Report.
+// The same, handing the line (without its end) to Report; Scheme chooses how
+// the colours follow the desktop.
 int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
-               std::unique_ptr<platform::Platform> Desktop = nullptr);
+               std::unique_ptr<platform::Platform> Desktop = nullptr,
+               TColorSchemeChoice Scheme = TColorSchemeChoice::Auto);

@@ -15,10 +15,17 @@ int main(int argc, char** argv) {
   if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr, &options))
     return *answered;
   RegisterAppResources();
+  const TColorSchemeChoice scheme = options.ColorScheme == "light"           ? TColorSchemeChoice::Light
+                                    : options.ColorScheme == "dark"          ? TColorSchemeChoice::Dark
+                                    : options.ColorScheme == "high-contrast" ? TColorSchemeChoice::HighContrast
+                                                                             : TColorSchemeChoice::Auto;
   // NOTE: stdio rather than the standard streams: a program that never makes
   // a stream never sets up the streams' locale machinery at start-up.
-  return RunProgram(std::string(name).c_str(), [](const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-  });
+  return RunProgram(
+      std::string(name).c_str(),
+      [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+      },
+      nullptr, scheme);
 }

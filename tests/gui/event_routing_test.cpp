@@ -80,6 +80,7 @@ class TStubWindow final : public TTopLevel {
   void NativeResized(int, int) override {}
   void NativeExposed() override { FLog.push_back(FName + " exposed"); }
   void NativeDestroyed() override {}
+  void SchemeChanged() override {}
 
  private:
   std::vector<std::string>& FLog;

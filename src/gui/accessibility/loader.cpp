@@ -31,13 +31,18 @@ class THost final : public TAccessibleHost {
 #endif
   }
   void Listen(TAccessibleListener* Listener) override { AccessibleListener = Listener; }
-  void SetWaitSource(platform::WaitSource* Source) override { FPlatform.SetWaitSource(Source); }
+  void SetWaitSource(platform::WaitSource* Source) override {
+    if (FSource) FPlatform.RemoveWaitSource(FSource);
+    FSource = Source;
+    if (FSource) FPlatform.AddWaitSource(FSource);
+  }
   void Report(const std::string& Line) override {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Line.c_str());
   }
 
  private:
   platform::Platform& FPlatform;
+  platform::WaitSource* FSource = nullptr;
 };
 
 // Beside the program first (the build tree), then where it is installed,

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "gui/core/color_scheme.h"
 #include "gui/controls/menu.h"
 #include "gui/core/utf8.h"
 #include "gui/graphics/canvas.h"
@@ -242,6 +243,7 @@ void TCustomForm::HandleNeeded() {
   p.stayOnTop = FFormStyle == fsStayOnTop;
   p.resizable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
   p.title = Caption();
+  p.darkTheme = IsDarkScheme(ColorScheme());
   auto f = Application->Platform().ExpectedFrame(p.kind);
   p.x = Left() + f.left;
   p.y = Top() + f.top;
@@ -560,6 +562,12 @@ const std::any* TCustomForm::FindMethod(std::string_view Name) const {
   for (char c : Name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto it = FMethods.find(key);
   return it == FMethods.end() ? nullptr : &it->second;
+}
+
+void TCustomForm::SchemeChanged() {
+  if (FNative) FNative->SetDarkTheme(IsDarkScheme(ColorScheme()));
+  InvalidateNonClient();
+  if (FMenuBar) FMenuBar->SchemeChanged();
 }
 
 void TCustomForm::InvalidateClientRect(const TRect& r) {

@@ -130,6 +130,7 @@ class TCustomForm : public TWinControl, public TTopLevel {
   // Another client destroyed the form's window: the form closes as though
   // with its close box, and gets a new window when it is shown again.
   void NativeDestroyed() override;
+  void SchemeChanged() override;
   // The desktop lost the window's pixels (uncovered, mapped again): shows the
   // last frame again, or paints it anew when there is none to show.
   void NativeExposed() override;

@@ -104,6 +104,8 @@ class TMenuBar final : public TPointerGrab {
   // Repaints the pull-down when the desktop lost its pixels; false when Id is
   // not this bar's pull-down.
   bool Exposed(platform::WindowId Id);
+  // Paints the open pull-down again, in the colours of a new scheme.
+  void SchemeChanged() { PaintPullDown(); }
   bool OwnsPullDown(platform::WindowId Id) const { return FPull && FPull->Id() == Id; }
   // Opens the top-level menu at Index. From the keyboard its first item is
   // highlighted, as every desktop does; from the pointer none is.

@@ -28,7 +28,48 @@ TCustomApplication::~TCustomApplication() {
 
 void TCustomApplication::Initialize() {}
 
+TColorScheme SchemeFor(TColorSchemeChoice Choice, const platform::Appearance& Desktop) {
+  const bool dark = Desktop.ColorScheme == platform::Appearance::Scheme::PreferDark;
+  switch (Choice) {
+    case TColorSchemeChoice::Light:
+      return TColorScheme::Light;
+    case TColorSchemeChoice::Dark:
+      return TColorScheme::Dark;
+    case TColorSchemeChoice::HighContrast:
+      return dark ? TColorScheme::HighContrastDark : TColorScheme::HighContrast;
+    case TColorSchemeChoice::Auto:
+      break;
+  }
+  if (Desktop.HighContrast) return dark ? TColorScheme::HighContrastDark : TColorScheme::HighContrast;
+  return dark ? TColorScheme::Dark : TColorScheme::Light;
+}
+
+void TCustomApplication::SetColorSchemeChoice(TColorSchemeChoice Choice) {
+  FSchemeChoice = Choice;
+  FollowDesktopScheme();
+}
+
+void TCustomApplication::FollowDesktopScheme() {
+  // A fixed choice never asks: the desktop's answer could not change it.
+  const platform::Appearance desktop =
+      FSchemeChoice == TColorSchemeChoice::Light || FSchemeChoice == TColorSchemeChoice::Dark
+          ? platform::Appearance{}
+          : FPlatform->DesktopAppearance();
+  ApplyColorScheme(SchemeFor(FSchemeChoice, desktop));
+}
+
+void TCustomApplication::ApplyColorScheme(TColorScheme Scheme) {
+  if (Scheme == ColorScheme()) return;
+  SetColorScheme(Scheme);
+  if (!Screen) return;
+  const std::vector<TTopLevel*> windows = Screen->TopLevels();
+  for (TTopLevel* w : windows) Guard(this, [w] { w->SchemeChanged(); });
+}
+
 void TCustomApplication::Run() {
+  // The window opens in the scheme the desktop asked for, should its answer
+  // have come since the program started.
+  FollowDesktopScheme();
   if (FMainWindow && ShowMainForm) {
     TTopLevel* main = FMainWindow;
     Guard(this, [main] { main->Show(); });
@@ -59,6 +100,12 @@ bool TCustomApplication::Step() {
   // The queue is empty: paint, then timers, then the idle work, as a desktop
   // hands them out.
   if (AnyDirty()) {
+    if (!FFirstPaintDone) {
+      // The last moment the desktop's answer can still make the first frame
+      // right; one that comes later switches the windows when it comes.
+      FFirstPaintDone = true;
+      FollowDesktopScheme();
+    }
     PaintAll();
     return true;
   }
@@ -416,6 +463,9 @@ bool TCustomApplication::DispatchPlatformEvent(const platform::Event& e) {
       break;
     case EventType::Resized:
       if (w) w->NativeResized(e.w, e.h);
+      break;
+    case EventType::AppearanceChanged:
+      FollowDesktopScheme();
       break;
     case EventType::Exposed:
       if (w) w->NativeExposed();

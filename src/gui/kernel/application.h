@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/color_scheme.h"
 #include "gui/graphics/icon.h"
 #include "gui/kernel/component.h"
 #include "gui/kernel/handles.h"
@@ -37,6 +38,15 @@ constexpr unsigned MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0
 constexpr unsigned MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000;
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 
+// What the program asks of its colours: follow the desktop (Auto), or one
+// scheme whatever the desktop prefers. HighContrast still takes its light or
+// dark side from the desktop's colour scheme.
+enum class TColorSchemeChoice { Auto, Light, Dark, HighContrast };
+
+// The scheme a choice comes to under the desktop's preference. Under Auto a
+// desktop with no preference gets the light scheme, the program's own look.
+TColorScheme SchemeFor(TColorSchemeChoice Choice, const platform::Appearance& Desktop);
+
 class TCustomApplication : public TComponent {
  public:
   // Uses the given platform, or real windows when none is given.
@@ -45,6 +55,15 @@ class TCustomApplication : public TComponent {
   std::string_view ClassName() const override { return "TCustomApplication"; }
 
   void Initialize();
+  // Chooses how the colours follow the desktop, and applies the scheme that
+  // gives at once. Until the desktop portal answers, its preference is what
+  // the session says otherwise; the answer is looked for again before the
+  // main window opens and before the first frame, and followed live.
+  void SetColorSchemeChoice(TColorSchemeChoice Choice);
+  TColorSchemeChoice ColorSchemeChoice() const { return FSchemeChoice; }
+  // Draws every window in Scheme from their next paint on, open menus
+  // included; a no-op when it is already the scheme.
+  void ApplyColorScheme(TColorScheme Scheme);
   TCustomForm* MainForm() const { return FMainWindow ? FMainWindow->Form() : nullptr; }
   bool ShowMainForm = true;
   std::string Title = "Settings";
@@ -146,6 +165,11 @@ class TCustomApplication : public TComponent {
   bool ProcessOne();
   bool AnyDirty() const;
   bool FFirstRestDone = false;
+  bool FFirstPaintDone = false;
+  TColorSchemeChoice FSchemeChoice = TColorSchemeChoice::Auto;
+  // Asks the platform for the desktop's preference and applies what the
+  // choice makes of it.
+  void FollowDesktopScheme();
   bool DispatchPlatformEvent(const platform::Event& e);
   bool FireDueTimer();
   std::optional<std::uint64_t> NextDue() const;

@@ -42,6 +42,9 @@ class TTopLevel {
   virtual void NativeResized(int w, int h) = 0;
   virtual void NativeExposed() = 0;
   virtual void NativeDestroyed() = 0;
+  // The colour scheme changed: everything is painted again in it, and the
+  // window manager learns whether the window is now dark.
+  virtual void SchemeChanged() = 0;
 
  protected:
   ~TTopLevel() = default;

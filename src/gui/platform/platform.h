@@ -30,6 +30,7 @@ struct WindowParams {
   bool stayOnTop = false;
   bool resizable = true;
   std::string title;
+  bool darkTheme = false;  // see NativeWindow::SetDarkTheme
   // The client area in screen coordinates.
   int x = 0, y = 0, w = 100, h = 100;
 };
@@ -69,6 +70,16 @@ enum class EventType {
   Quit,          // the desktop is going away
   Destroyed,     // another client destroyed the window: it is gone for good,
                  // and the library drops it as though the user had closed it
+  AppearanceChanged,  // the desktop's appearance preference changed: ask
+                      // DesktopAppearance (no window)
+};
+
+// What the desktop prefers the programs' windows to look like.
+struct Appearance {
+  enum class Scheme { NoPreference, PreferDark, PreferLight };
+  Scheme ColorScheme = Scheme::NoPreference;
+  bool HighContrast = false;
+  friend bool operator==(const Appearance&, const Appearance&) = default;
 };
 
 struct Event {
@@ -108,6 +119,9 @@ class NativeWindow {
   // A modal window blocks its owner until it closes (message boxes); like
   // the owner, told before Show.
   virtual void SetModal(bool on) = 0;
+  // Tells the window manager that the window's content is dark, for it to
+  // draw the window's frame to match. Also in WindowParams, for the first map.
+  virtual void SetDarkTheme(bool on) { (void)on; }
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool IsShown() const = 0;
@@ -171,9 +185,14 @@ class Platform {
   virtual void ReleaseTimer() {}
   // The desktop's attention sound (message boxes).
   virtual void Beep() {}
-  // Joins Source's descriptors to the loop's wait (null: none). Back-ends
-  // without a wait of their own ignore it.
-  virtual void SetWaitSource(WaitSource* Source) { (void)Source; }
+  // Joins Source's descriptors to the loop's wait until it is removed.
+  // Back-ends without a wait of their own ignore them.
+  virtual void AddWaitSource(WaitSource* Source) { (void)Source; }
+  virtual void RemoveWaitSource(WaitSource* Source) { (void)Source; }
+  // The desktop's appearance preference as known now: what the desktop
+  // portal answered, else what the session says otherwise, else none. Never
+  // waits: an answer that comes later arrives as AppearanceChanged.
+  virtual Appearance DesktopAppearance() { return {}; }
   // Whether the desktop may have an accessibility bus: one is named in the
   // environment or announced on the screen, or a session bus could know of
   // one. Cheap; the adaptor asks the buses themselves.

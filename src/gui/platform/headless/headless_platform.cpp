@@ -51,6 +51,7 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform* desktop, WindowId id, const Win
       title_(params.title),
       x_(params.x),
       y_(params.y) {
+  dark_ = params.darkTheme;
   ApplySize(std::max(0, params.w), std::max(0, params.h));
 }
 

@@ -35,6 +35,8 @@ class HeadlessWindow : public NativeWindow {
   void SetStayOnTop(bool on) override;
   void SetOwner(const NativeWindow* owner) override { owner_ = owner ? owner->Id() : 0; }
   void SetModal(bool on) override { modal_ = on; }
+  void SetDarkTheme(bool on) override { dark_ = on; }
+  bool IsDarkTheme() const { return dark_; }
   void Show() override;
   void Hide() override;
   bool IsShown() const override { return shown_; }
@@ -78,6 +80,7 @@ class HeadlessWindow : public NativeWindow {
   bool resizable_;
   WindowId owner_ = 0;
   bool modal_ = false;
+  bool dark_ = false;
   std::string title_;
   int x_, y_, w_ = 0, h_ = 0;
   int minW_ = 0, minH_ = 0;
@@ -178,6 +181,16 @@ class HeadlessPlatform : public Platform {
   void DestroyWindowExternally(WindowId id);
   // Anything else a desktop might say (Exposed, Quit).
   void PostEvent(const Event& ev) { queue_.push_back(ev); }
+  // The desktop's appearance preference; a change is told as the portal
+  // tells it, with an AppearanceChanged event.
+  Appearance DesktopAppearance() override { return appearance_; }
+  void SetDesktopAppearance(const Appearance& a) {
+    if (a == appearance_) return;
+    appearance_ = a;
+    Event ev;
+    ev.type = EventType::AppearanceChanged;
+    queue_.push_back(ev);
+  }
 
   // Queries.
   std::vector<HeadlessWindow*> Windows() const { return windows_; }
@@ -221,6 +234,7 @@ class HeadlessPlatform : public Platform {
   int beeps_ = 0;
   WindowId nextId_ = 1;
   std::deque<Event> queue_;
+  Appearance appearance_;
   std::vector<HeadlessWindow*> windows_;  // creation order
   bool lendMemory_ = false;
   std::vector<HeadlessWindow*> zorder_;   // shown, bottom to top

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <SDL.h>
 
 #include "gui/platform/platform.h"
+#include "gui/platform/desktop_portal.h"
 #include "gui/platform/sdl/x11_desktop.h"
 
 namespace platform {
@@ -135,6 +137,7 @@ class SdlWindow final : public NativeWindow {
 
   void SetOwner(const NativeWindow* owner) override;
   void SetModal(bool on) override;
+  void SetDarkTheme(bool on) override;
 
   void Show() override;
   // Maps a window whose Show is still waiting for its first frame.
@@ -280,6 +283,10 @@ class SdlPlatform final : public Platform {
                           : "no X display: DISPLAY is not set; run the program on an X11 desktop (on a Wayland "
                             "desktop with XWayland), or set DISPLAY to the X server to use");
     }
+    // The desktop portal is asked first thing: its answer then comes while
+    // the display opens and the window is built, before the first frame.
+    portal_ = PortalAppearance::Start();
+    if (portal_) AddWaitSource(&portalWait_);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::string why = SDL_GetError();
       SDL_Quit();
@@ -296,6 +303,8 @@ class SdlPlatform final : public Platform {
   }
 
   ~SdlPlatform() override {
+    RemoveWaitSource(&portalWait_);
+    portal_.reset();
     desktop_.reset();
     SDL_Quit();
   }
@@ -324,6 +333,7 @@ class SdlPlatform final : public Platform {
     if (!w) throw EOutOfResources(std::string("Cannot create a window: ") + SDL_GetError());
     auto window = std::make_unique<SdlWindow>(*this, w, p.kind);
     windows_[SDL_GetWindowID(w)] = window.get();
+    if (p.darkTheme) window->SetDarkTheme(true);
     return window;
   }
 
@@ -395,10 +405,15 @@ class SdlPlatform final : public Platform {
       SDL_PumpEvents();
       if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
       waitFds_.assign(1, pollfd{sdlFd_, POLLIN, 0});
-      if (waitSource_) waitSource_->Prepare(waitFds_, timeout);
+      for (WaitSource* source : waitSources_) source->Prepare(waitFds_, timeout);
       // An interrupted wait is a spurious wake-up: fine.
       poll(waitFds_.data(), static_cast<nfds_t>(waitFds_.size()), timeout);
-      if (waitSource_) waitSource_->Dispatch(waitFds_);
+      // A source removed by another's dispatch is not asked any more.
+      const std::vector<WaitSource*> sources = waitSources_;
+      for (WaitSource* source : sources) {
+        if (std::find(waitSources_.begin(), waitSources_.end(), source) != waitSources_.end())
+          source->Dispatch(waitFds_);
+      }
       return;
     }
     SDL_Event e;
@@ -435,7 +450,25 @@ class SdlPlatform final : public Platform {
     return Bounds(r.x, r.y, r.w, r.h);
   }
 
-  void SetWaitSource(WaitSource* Source) override { waitSource_ = Source; }
+  void AddWaitSource(WaitSource* Source) override {
+    if (Source && std::find(waitSources_.begin(), waitSources_.end(), Source) == waitSources_.end())
+      waitSources_.push_back(Source);
+  }
+  void RemoveWaitSource(WaitSource* Source) override { std::erase(waitSources_, Source); }
+
+  Appearance DesktopAppearance() override {
+    std::optional<Appearance> answer;
+    if (portal_) {
+      portal_->Take();
+      answer = portal_->Answer();
+    }
+    const Appearance session = SessionAppearance();
+    if (!answer) return session;
+    // A portal without a preference leaves the theme the session names.
+    if (answer->ColorScheme == Appearance::Scheme::NoPreference) answer->ColorScheme = session.ColorScheme;
+    answer->HighContrast = answer->HighContrast || session.HighContrast;
+    return *answer;
+  }
   bool MayHaveAccessibilityBus() override {
     auto set = [](const char* name) {
       const char* v = std::getenv(name);
@@ -630,7 +663,50 @@ class SdlPlatform final : public Platform {
   std::deque<SDL_Event> pending_;
   std::deque<Event> ready_;  // our own events, ahead of SDL's
   int sdlFd_ = -1;  // SDL's X connection, once a window exists
-  WaitSource* waitSource_ = nullptr;
+  std::vector<WaitSource*> waitSources_;
+
+  // What the session says of its theme besides the portal: GTK_THEME
+  // ("Name:dark", or a dark or high-contrast theme's name), else the
+  // XSETTINGS manager's theme. Asked once.
+  Appearance SessionAppearance() {
+    if (session_) return *session_;
+    Appearance a;
+    if (const char* theme = std::getenv("GTK_THEME"); theme && *theme) {
+      std::string t;
+      for (const char* c = theme; *c; ++c) t += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      const auto colon = t.find(':');
+      const std::string name = t.substr(0, colon);
+      const std::string variant = colon == std::string::npos ? "" : t.substr(colon + 1);
+      if (variant == "dark" || name.ends_with("-dark") || name.find("inverse") != std::string::npos)
+        a.ColorScheme = Appearance::Scheme::PreferDark;
+      a.HighContrast = name.starts_with("highcontrast");
+    } else if (desktop_) {
+      if (auto x = desktop_->XSettingsAppearance()) a = *x;
+    }
+    session_ = a;
+    return a;
+  }
+
+  // The portal's wake-ups join the loop's wait; a new answer becomes an event.
+  struct PortalWait final : WaitSource {
+    SdlPlatform& platform;
+    std::size_t at = 0;
+    explicit PortalWait(SdlPlatform& p) : platform(p) {}
+    void Prepare(std::vector<pollfd>& Fds, int&) override {
+      at = Fds.size();
+      Fds.push_back(pollfd{platform.portal_->WakeFd(), POLLIN, 0});
+    }
+    void Dispatch(const std::vector<pollfd>& Fds) override {
+      if (at >= Fds.size() || !Fds[at].revents) return;
+      if (!platform.portal_->Take()) return;
+      Event ev;
+      ev.type = EventType::AppearanceChanged;
+      platform.ready_.push_back(std::move(ev));
+    }
+  };
+  std::unique_ptr<PortalAppearance> portal_;
+  PortalWait portalWait_{*this};
+  std::optional<Appearance> session_;
   std::vector<pollfd> waitFds_;
   Uint16 lastKeyMods_ = 0;
   unsigned long lastServerTime_ = 0;
@@ -684,6 +760,10 @@ void SdlWindow::SetOwner(const NativeWindow* owner) {
   if (gone_ || x == owner_) return;
   owner_ = x;
   if (X11Desktop* desktop = platform_.Desktop()) desktop->SetOwner(window_, owner_);
+}
+
+void SdlWindow::SetDarkTheme(bool on) {
+  if (!gone_ && platform_.Desktop()) platform_.Desktop()->SetDarkTheme(window_, on);
 }
 
 void SdlWindow::SetModal(bool on) {

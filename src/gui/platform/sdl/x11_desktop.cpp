@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <bitset>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +233,105 @@ void X11Desktop::SetOwner(SDL_Window* window, unsigned long owner) {
   } else {
     XDeleteProperty(d, w, XA_WM_TRANSIENT_FOR);
   }
+}
+
+void X11Desktop::SetDarkTheme(SDL_Window* window, bool dark) {
+  Display* d = nullptr;
+  Window w = 0;
+  if (!OnSdlConnection(window, d, w)) return;
+  const Atom variant = Intern(d, "_GTK_THEME_VARIANT");
+  if (dark) {
+    static const char kDark[] = "dark";
+    XChangeProperty(d, w, variant, Intern(d, "UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kDark), 4);
+  } else {
+    XDeleteProperty(d, w, variant);
+  }
+}
+
+namespace {
+
+// The settings of an _XSETTINGS_SETTINGS property: byte order, serial,
+// count, then each setting's type, name, serial and value, every field padded
+// to four bytes. Only string and integer values are kept.
+struct XSettingsReader {
+  const unsigned char* p;
+  std::size_t n;
+  std::size_t at = 0;
+  bool big = false;
+  bool Has(std::size_t k) const { return k <= n && at <= n - k; }
+  std::uint32_t U32() {
+    const unsigned char* q = p + at;
+    at += 4;
+    return big ? (std::uint32_t{q[0]} << 24 | std::uint32_t{q[1]} << 16 | std::uint32_t{q[2]} << 8 | q[3])
+               : (std::uint32_t{q[3]} << 24 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[1]} << 8 | q[0]);
+  }
+  std::uint16_t U16() {
+    const unsigned char* q = p + at;
+    at += 2;
+    return static_cast<std::uint16_t>(big ? (q[0] << 8 | q[1]) : (q[1] << 8 | q[0]));
+  }
+  static std::size_t Pad(std::size_t k) { return (k + 3) & ~std::size_t{3}; }
+};
+
+}  // namespace
+
+std::optional<Appearance> X11Desktop::XSettingsAppearance() {
+  Display* d = Dpy(display_);
+  const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(d));
+  const Window owner = XGetSelectionOwner(d, Intern(d, selection.c_str()));
+  if (!owner) return std::nullopt;
+  const Atom prop = Intern(d, "_XSETTINGS_SETTINGS");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, owner, prop, 0, 65536, False, prop, &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return std::nullopt;
+  std::unique_ptr<unsigned char, int (*)(void*)> hold(data, XFree);
+  if (format != 8 || count < 12) return std::nullopt;
+  XSettingsReader r{data, count};
+  r.big = data[0] != 0;  // MSBFirst
+  r.at = 4;
+  (void)r.U32();  // serial
+  std::uint32_t settings = r.U32();
+  Appearance a;
+  std::string theme;
+  while (settings-- > 0 && r.Has(4)) {
+    const unsigned kind = r.p[r.at];
+    r.at += 2;
+    const std::size_t nameLength = r.U16();
+    if (!r.Has(XSettingsReader::Pad(nameLength) + 4)) break;
+    const std::string name(reinterpret_cast<const char*>(r.p + r.at), nameLength);
+    r.at += XSettingsReader::Pad(nameLength);
+    (void)r.U32();  // last change
+    if (kind == 0) {  // integer
+      if (!r.Has(4)) break;
+      const std::uint32_t v = r.U32();
+      if (name == "Gtk/ApplicationPreferDarkTheme" && v != 0) a.ColorScheme = Appearance::Scheme::PreferDark;
+    } else if (kind == 1) {  // string
+      if (!r.Has(4)) break;
+      const std::size_t length = r.U32();
+      if (!r.Has(XSettingsReader::Pad(length))) break;
+      if (name == "Net/ThemeName") theme.assign(reinterpret_cast<const char*>(r.p + r.at), length);
+      r.at += XSettingsReader::Pad(length);
+    } else if (kind == 2) {  // colour
+      if (!r.Has(8)) break;
+      r.at += 8;
+    } else {
+      break;
+    }
+  }
+  std::string lower;
+  for (char c : theme) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() >= 5 && lower.compare(lower.size() - 5, 5, "-dark") == 0) a.ColorScheme = Appearance::Scheme::PreferDark;
+  if (lower.starts_with("highcontrast")) {
+    a.HighContrast = true;
+    // The desktop's inverse high-contrast theme is light on dark.
+    if (lower.find("inverse") != std::string::npos) a.ColorScheme = Appearance::Scheme::PreferDark;
+  }
+  return a;
 }
 
 void X11Desktop::SetTypeAndModal(SDL_Window* window, const char* type, bool modal) {

@@ -50,6 +50,9 @@ class X11Desktop {
   // taken from the states SDL put there). Only for a window that is not
   // mapped: the window manager owns the states of a mapped one.
   void SetTypeAndModal(SDL_Window* window, const char* type, bool modal);
+  // _GTK_THEME_VARIANT "dark" on the window, or no variant: window managers
+  // that draw frames in the desktop's theme read it for the title bar.
+  void SetDarkTheme(SDL_Window* window, bool dark);
   // The modal state of a mapped window, asked of the window manager.
   void RequestModal(SDL_Window* window, bool modal);
   // Whether the window manager is left out of the window's moves and resizes
@@ -97,6 +100,12 @@ class X11Desktop {
 
   // The Xft.dpi resource of the server's resource database; 0 when unset.
   int XftDpi();
+
+  // The session's theme as the XSETTINGS manager of the default screen
+  // announces it: whether it prefers dark (Net/ThemeName ending in "-dark",
+  // or Gtk/ApplicationPreferDarkTheme set) and high contrast (a
+  // HighContrast theme). Empty without an XSETTINGS manager.
+  std::optional<Appearance> XSettingsAppearance();
 
   // Whether the root window carries AT_SPI_BUS, the accessibility bus's
   // address as its launcher announces it (one round trip).

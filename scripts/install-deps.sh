@@ -18,6 +18,7 @@ PACKAGES=(
   orca
   libsystemd-dev
   xdg-desktop-portal xdg-desktop-portal-gtk gsettings-desktop-schemas dconf-cli
+  xsettingsd
   libjpeg-turbo-progs
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
 )

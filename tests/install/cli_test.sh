@@ -40,7 +40,7 @@ check() {
 N=$(printf '%s' "$NAME" | sed 's/[.[\*^$()+?{|]/\\&/g')
 HINT="Try '$N --help' for more information\.\x01"
 HINT=$(printf '%b' "$HINT")
-USAGE="Usage: $N \[OPTION\]$(printf '\1').*-h, --help.*--version.*DISPLAY.*XWayland.*"
+USAGE="Usage: $N \[OPTION\]$(printf '\1').*-h, --help.*--version.*--color-scheme=SCHEME.*--export-sheet FILE.*DISPLAY.*XWayland.*"
 V=${VERSION:-[0-9]+\.[0-9]+\.[0-9]+}
 V=${V//./\\.}
 
@@ -52,6 +52,11 @@ check "-x"              2 ""  "$N: unrecognised option '-x'$(printf '\1')$HINT"
 check "card.txt"        2 ""  "$N: unexpected argument 'card\.txt'$(printf '\1')$HINT"
 check "-- --help"       2 ""  "$N: unexpected argument '--help'$(printf '\1')$HINT"
 check "--help --bogus"  0 "$USAGE"                                  ""
+check "--color-scheme=purple" 2 "" "$N: unknown colour scheme 'purple': use auto, light, dark or high-contrast$(printf '\1')$HINT"
+check "--color-scheme"  2 ""  "$N: option '--color-scheme' needs a value: auto, light, dark or high-contrast$(printf '\1')$HINT"
+check "--color-schemes=dark" 2 "" "$N: unrecognised option '--color-schemes=dark'$(printf '\1')$HINT"
+# A good choice goes on to start, and without a display says why.
+check "--color-scheme dark" 1 "" "$N: no X display: [^$(printf '\1')]*$(printf '\1')"
 # No option: the program tries to start, and without a display says why in one line.
 check ""                1 ""  "$N: no X display: [^$(printf '\1')]*$(printf '\1')"
 

@@ -142,6 +142,7 @@ void HeadlessWindow::Present(const std::uint32_t* pixels, int stride, int w, int
   if (!pixels) return;
   const TRect r = dirty.Intersect(Bounds(0, 0, w, h)).Intersect(Bounds(0, 0, w_, h_));
   if (r.IsEmpty()) return;
+  ++presents_;
   const auto* base = reinterpret_cast<const unsigned char*>(pixels);
   for (int row = r.Top; row < r.Bottom; ++row) {
     const unsigned char* src = base + static_cast<std::ptrdiff_t>(row) * stride +

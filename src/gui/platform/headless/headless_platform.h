@@ -66,6 +66,8 @@ class HeadlessWindow : public NativeWindow {
   TColor Pixel(int x, int y) const;
   // Writes the presented client image; false when cairo could not write it.
   bool SavePNG(const std::string& path) const;
+  // How many times pixels were presented to the window.
+  int Presents() const { return presents_; }
 
  private:
   friend class HeadlessPlatform;
@@ -81,6 +83,7 @@ class HeadlessWindow : public NativeWindow {
   WindowId owner_ = 0;
   bool modal_ = false;
   bool dark_ = false;
+  int presents_ = 0;
   std::string title_;
   int x_, y_, w_ = 0, h_ = 0;
   int minW_ = 0, minH_ = 0;

@@ -42,13 +42,13 @@ constexpr std::array<TColor, 25> kSystemColors = {
 // The dark palette: dark greys with light text, the highlight a blue light
 // text reads on.
 constexpr std::array<TColor, 25> kDarkColors = {
-    0x3A3A3A,  // clScrollBar
+    0x262626,  // clScrollBar
     0x000000,  // clBackground
     0x6B4A2A,  // clActiveCaption
     0x3C3632,  // clInactiveCaption
     0x2D2D2D,  // clMenu
     0x1E1E1E,  // clWindow
-    0x8C8C8C,  // clWindowFrame
+    0xA0A0A0,  // clWindowFrame
     0xF0F0F0,  // clMenuText
     0xF0F0F0,  // clWindowText
     0xF0F0F0,  // clCaptionText
@@ -58,13 +58,13 @@ constexpr std::array<TColor, 25> kDarkColors = {
     0xA65A1C,  // clHighlight
     0xFFFFFF,  // clHighlightText
     0x2D2D2D,  // clBtnFace
-    0x8C8C8C,  // clBtnShadow
+    0x848484,  // clBtnShadow
     0xA8A8A8,  // clGrayText
     0xF0F0F0,  // clBtnText
     0xC8C8C8,  // clInactiveCaptionText
-    0x505050,  // clBtnHighlight
-    0x9A9A9A,  // cl3DDkShadow
-    0x3C3C3C,  // cl3DLight
+    0x9A9A9A,  // clBtnHighlight
+    0x7C7C7C,  // cl3DDkShadow
+    0x8C8C8C,  // cl3DLight
     0xF0F0F0,  // clInfoText
     0x3A3020,  // clInfoBk
 };
@@ -88,10 +88,10 @@ constexpr std::array<TColor, 25> kHighContrastColors = {
     0xFFFFFF,  // clHighlightText
     0xFFFFFF,  // clBtnFace
     0x000000,  // clBtnShadow
-    0x3A3A3A,  // clGrayText
+    0x505050,  // clGrayText
     0x000000,  // clBtnText
     0x000000,  // clInactiveCaptionText
-    0xFFFFFF,  // clBtnHighlight
+    0x000000,  // clBtnHighlight
     0x000000,  // cl3DDkShadow
     0xFFFFFF,  // cl3DLight
     0x000000,  // clInfoText
@@ -117,10 +117,10 @@ constexpr std::array<TColor, 25> kHighContrastDarkColors = {
     0x000000,  // clHighlightText
     0x000000,  // clBtnFace
     0xFFFFFF,  // clBtnShadow
-    0xC8C8C8,  // clGrayText
+    0xA6A6A6,  // clGrayText
     0xFFFFFF,  // clBtnText
     0xFFFFFF,  // clInactiveCaptionText
-    0x000000,  // clBtnHighlight
+    0xFFFFFF,  // clBtnHighlight
     0xFFFFFF,  // cl3DDkShadow
     0x000000,  // cl3DLight
     0xFFFFFF,  // clInfoText

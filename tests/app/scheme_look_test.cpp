@@ -111,6 +111,19 @@ TEST_P(SchemeLookTest, ThePartsOfTheProgramReachTheSchemesContrast) {
   help->SetVisible(false);
   Settle();
 
+  // The power jack's diagram in the external power popup, on its panel.
+  ClickAt(OnBoard().X, OnBoard().Y);
+  MoveOnto(MainForm->DCINHighlight);
+  if (TPopupForm* power = MainForm->DCINHighlight->Popup(); power != nullptr) {
+    const platform::HeadlessWindow& ow = *WindowOf(power);
+    const TImage* jack = MainForm->Image1;
+    t.Add("picture", "power jack diagram on panel", TNeed::Text, TextContrast(ow, Whole(jack, ow)));
+    EXPECT_EQ(Histogram(ow, Whole(jack, ow)).front().first, Px(MainForm->PowerPanel, ow, 2, 2)) << "its paper is the panel";
+  } else {
+    ADD_FAILURE() << "no external power popup";
+  }
+  MoveOnto(OnBoard());
+
   // A jumper popup opened from the keyboard, the focus taken round to its drawing.
   TBoardImage* board = MainForm->BoardImage1;
   ClickAt(OnBoard().X, OnBoard().Y);

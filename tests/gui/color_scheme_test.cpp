@@ -16,7 +16,9 @@
 #include "gui/dialogs/message_box.h"
 #include "gui/controls/custom_panel.h"
 #include "gui/controls/menu.h"
+#include "gui/graphics/bitmap.h"
 #include "gui/widgets/button.h"
+#include "gui/widgets/image.h"
 #include "gui/widgets/label.h"
 #include "gui/widgets/memo.h"
 #include "gui/widgets/radio_button.h"
@@ -51,6 +53,7 @@ struct TSampler {
   TRichEdit* Rich = nullptr;
   TStatusBar* Status = nullptr;
   TMenuItem *File = nullptr, *Off = nullptr;
+  TImage *Drawing = nullptr, *Colours = nullptr;
 
   explicit TSampler(TApplication* App, int Left) {
     Form = new TForm(App);
@@ -127,6 +130,23 @@ struct TSampler {
     Rich->SetParent(Form);
     Rich->SetColor(kHelpGrey);
     Rich->LoadFromString(kColourWords);
+
+    // A black line drawing on white, and a picture in colours.
+    auto image = [&](int x, bool grey) {
+      TBitmap b(40, 30);
+      TCanvas& c = b.Canvas();
+      c.Brush().SetColor(grey ? clBlack : clRed);
+      c.FillRect(Rect(4, 4, 36, 8));
+      c.Brush().SetColor(grey ? clGray : clBlue);
+      c.FillRect(Rect(4, 14, 36, 26));
+      auto* i = new TImage(Form);
+      i->SetBounds(x, 290, 40, 30);
+      i->Picture().SetGraphic(&b);
+      i->SetParent(Form);
+      return i;
+    };
+    Drawing = image(10, true);
+    Colours = image(60, false);
 
     Status = new TStatusBar(Form);
     Status->SetParent(Form);
@@ -279,6 +299,18 @@ TEST_P(SchemeTest, EveryControlKindReachesTheSchemesContrast) {
       t.Add("rich edit", std::string(what[i]) + " on box", TNeed::Text,
             TextContrast(w, At(r, w, Rect(area.Left, area.Top + line.Top, area.Right, area.Top + line.Top + line.Height))));
     }
+  }
+
+  {
+    // The line drawing's black on its white, which is the face it stands on
+    // now; the picture in colours as it is.
+    t.Add("image", "line drawing on face", TNeed::Text, TextContrast(w, whole(s.Drawing)));
+    const auto ground = Histogram(w, whole(s.Drawing)).front().first;
+    EXPECT_EQ(ground, w.Pixel(At(s.Drawing, w, 0, 0).X, At(s.Drawing, w, 0, 0).Y - 3)) << "the drawing's paper is the face";
+    const TPoint red = At(s.Colours, w, 10, 5), blue = At(s.Colours, w, 10, 20), white = At(s.Colours, w, 1, 1);
+    EXPECT_EQ(w.Pixel(red.X, red.Y), clRed);
+    EXPECT_EQ(w.Pixel(blue.X, blue.Y), clBlue);
+    EXPECT_EQ(w.Pixel(white.X, white.Y), clWhite);
   }
 
   {

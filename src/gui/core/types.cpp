@@ -40,7 +40,10 @@ constexpr std::array<TColor, 25> kSystemColors = {
 };
 
 // The dark palette: dark greys with light text, the highlight a blue light
-// text reads on.
+// text reads on. The four edge colours (highlight, light, shadow, dark
+// shadow) are all light greys, lighter at the top left: on a dark face a
+// shadow darker than the face would not show, so each stands out from the
+// faces, the window and the scroll bar's track by at least 3:1.
 constexpr std::array<TColor, 25> kDarkColors = {
     0x262626,  // clScrollBar
     0x000000,  // clBackground
@@ -69,7 +72,9 @@ constexpr std::array<TColor, 25> kDarkColors = {
     0x3A3020,  // clInfoBk
 };
 
-// High contrast: pure black on white, strong borders.
+// High contrast: pure black on white. Every edge colour is black but the
+// light one, which stays white: a button keeps one black line at its top
+// left and two at its bottom right.
 constexpr std::array<TColor, 25> kHighContrastColors = {
     0xFFFFFF,  // clScrollBar
     0xFFFFFF,  // clBackground
@@ -98,7 +103,7 @@ constexpr std::array<TColor, 25> kHighContrastColors = {
     0xFFFFFF,  // clInfoBk
 };
 
-// High contrast, dark: white on black, yellow highlight text.
+// High contrast, dark: white on black, the highlight cyan with black text.
 constexpr std::array<TColor, 25> kHighContrastDarkColors = {
     0x000000,  // clScrollBar
     0x000000,  // clBackground

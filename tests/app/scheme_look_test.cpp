@@ -176,12 +176,29 @@ TEST_P(SchemeLookTest, ThePartsOfTheProgramReachTheSchemesContrast) {
 // program runs are those of the light scheme; and the rest of the window,
 // repainted after the change, is what a start in the scheme shows.
 TEST_P(SchemeLookTest, ThePhotographKeepsItsColoursAndAChangeShowsAsAStartInTheScheme) {
-  Start();
-  Advance(100);
-  MainForm->SetSup->FHelpForm->SetVisible(false);
-  Settle();
-  const std::vector<TColor> lightBoard = Pixels(MainForm->BoardImage1);
+  // The main window with the help window over it, as the program starts.
+  auto start = [&] {
+    Start();
+    Advance(100);
+    ASSERT_TRUE(MainForm->SetSup->FHelpForm->Visible());
+  };
+  // Each window's whole image, the menu bar included.
+  auto shot = [&](const TCustomForm* f) {
+    const platform::HeadlessWindow& w = *WindowOf(f);
+    std::vector<TColor> v;
+    for (int y = 0; y < w.ClientBounds().Height(); ++y)
+      for (int x = 0; x < w.ClientBounds().Width(); ++x) v.push_back(w.Pixel(x, y));
+    return v;
+  };
+  auto differ = [](const std::vector<TColor>& a, const std::vector<TColor>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
 
+  start();
+  const std::vector<TColor> lightBoard = Pixels(MainForm->BoardImage1);
   SetColorScheme(GetParam());
   for (int i = 0; i < Screen->FormCount(); ++i) {
     Screen->Forms(i)->InvalidateNonClient();
@@ -189,23 +206,18 @@ TEST_P(SchemeLookTest, ThePhotographKeepsItsColoursAndAChangeShowsAsAStartInTheS
   }
   Settle();
   EXPECT_EQ(Pixels(MainForm->BoardImage1), lightBoard) << "after the change";
-  const std::vector<TColor> changed = Pixels(MainForm);
+  const std::vector<TColor> changedMain = shot(MainForm), changedHelp = shot(MainForm->SetSup->FHelpForm);
 
   // Started afresh in the scheme.
   MainForm = nullptr;
   App.reset();
   GuiTest::SetUp();
   RegisterAppResources();
-  Start();
-  Advance(100);
-  MainForm->SetSup->FHelpForm->SetVisible(false);
-  Settle();
+  start();
   EXPECT_EQ(Pixels(MainForm->BoardImage1), lightBoard) << "from the start";
-  const std::vector<TColor> fresh = Pixels(MainForm);
-  ASSERT_EQ(changed.size(), fresh.size());
-  int differ = 0;
-  for (std::size_t i = 0; i < fresh.size(); ++i) differ += changed[i] != fresh[i];
-  EXPECT_EQ(differ, 0) << "pixels of the main window that still show the light scheme";
+  EXPECT_EQ(differ(changedMain, shot(MainForm)), 0) << "pixels of the main window that still show the light scheme";
+  EXPECT_EQ(differ(changedHelp, shot(MainForm->SetSup->FHelpForm)), 0)
+      << "pixels of the help window that still show the light scheme";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SchemeLookTest,

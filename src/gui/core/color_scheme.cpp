@@ -61,7 +61,7 @@ double NearestLightness(const THsl& c, double From, double To, bool (*Ok)(TColor
   return pass;
 }
 
-// A colour is too little a grey (or black, or white) to have a hue worth keeping.
+// A colour too near a grey (or black, or white) to have a hue worth keeping.
 bool IsNeutral(TColor c) {
   const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   return std::max({r, g, b}) - std::min({r, g, b}) < 0x20;

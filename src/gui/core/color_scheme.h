@@ -49,7 +49,7 @@ double SchemeEdgeContrast(TColorScheme Scheme);
 // light scheme shows them as they are, and so does every scheme for a system
 // colour (it follows the palette). The other schemes show a plain background
 // colour (a layout's clWhite) as their window colour, and a plain text colour
-// against Background at their text contrast: a grey as their own text colour,
-// a hue as itself, lighter or darker.
+// against Background a little above their text contrast: a grey as their own
+// text colour, a hue as itself, lighter or darker.
 TColor SchemeBackgroundColor(TColor Color);
 TColor SchemeTextColor(TColor Color, TColor Background);

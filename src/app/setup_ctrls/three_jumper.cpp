@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/core/color_scheme.h"
 #include "gui/graphics/canvas.h"
 #include "gui/widgets/radio_button.h"
 
@@ -42,6 +43,26 @@ TJumperGeometry JumperGeometry(int w, int h) {
   return g;
 }
 
+TJumperLook SchemeJumperLook(TJumperLook Look) {
+  const TColorScheme scheme = ColorScheme();
+  if (scheme == TColorScheme::Light) return Look;
+  Look.OutlineColor = clWindowFrame;
+  if (IsHighContrastScheme(scheme)) {
+    // Between black and white there is room for two steps of the scheme's
+    // boundary contrast, no more: the base is the grey between them, the
+    // shunt the text's colour and the pins the window's.
+    Look.BaseColor = RGBColor(0x76, 0x76, 0x76);
+    Look.JumperColor = clWindowText;
+    Look.PinColor = clWindow;
+    return Look;
+  }
+  const double edge = SchemeEdgeContrast(scheme);
+  Look.BaseColor = ReachContrast(Look.BaseColor, ColorToRGB(Look.Background), edge);
+  Look.JumperColor = ReachContrast(Look.JumperColor, Look.BaseColor, edge);
+  Look.PinColor = ReachContrast(ReachContrast(Look.PinColor, Look.BaseColor, edge), Look.JumperColor, edge);
+  return Look;
+}
+
 void DrawUprightJumper(TCanvas& Canvas, int w, int h, const TJumperLook& Look) {
   const TJumperGeometry g = JumperGeometry(w, h);
   TPen& pen = Canvas.Pen();
@@ -53,13 +74,13 @@ void DrawUprightJumper(TCanvas& Canvas, int w, int h, const TJumperLook& Look) {
   brush.SetColor(Look.Background);
   Canvas.Rectangle(0, 0, w, h);
 
-  pen.SetColor(Look.Outlined ? clBlack : Look.BaseColor);
+  pen.SetColor(Look.Outlined ? Look.OutlineColor : Look.BaseColor);
   brush.SetColor(Look.BaseColor);
   Canvas.RoundRect(1, 1, w - 1, h - 1, h / 2, h / 2);
 
   // The shunt spans the full height, over the base's outline, like the plastic
   // cap standing above the header.
-  pen.SetColor(clBlack);
+  pen.SetColor(Look.OutlineColor);
   brush.SetColor(Look.JumperColor);
   if (Look.State == jsLeft) Canvas.Rectangle(0, 0, g.xM + g.s, h);
   if (Look.State == jsRight) Canvas.Rectangle(g.xM - g.s, 0, w, h);
@@ -179,7 +200,7 @@ void TThreeJumper::Click() {
 TColor TThreeJumper::BackgroundColor() const {
   // An exact class-name match: a panel derived from the option panel keeps
   // the button face, as any other parent does.
-  if (Parent() != nullptr && Parent()->ClassName() == "TRadioPanel") return Parent()->Color();
+  if (Parent() != nullptr && Parent()->ClassName() == "TRadioPanel") return Parent()->ShownColor();
   return clBtnFace;
 }
 
@@ -199,7 +220,7 @@ void TThreeJumper::Paint() {
   look.JumperColor = FJumperColor;
   look.Outlined = FBorderStyle == bsSingle;
   look.State = FJumperState;
-  DrawUprightJumper(canvas, w, h, look);
+  DrawUprightJumper(canvas, w, h, SchemeJumperLook(look));
   canvas.SetPen(savedPen);
   canvas.SetBrush(savedBrush);
 

@@ -47,9 +47,18 @@ struct TJumperLook {
   TColor BaseColor = clGray;
   TColor PinColor = clYellow;
   TColor JumperColor = clMaroon;
-  bool Outlined = true;  // black outline around the base
+  TColor OutlineColor = clBlack;  // of the base and the shunt
+  bool Outlined = true;  // the base outlined
   TJumperState State = jsOpen;
 };
+
+// The look as the current colour scheme shows it, the outlines in the
+// scheme's frame colour. Light shows Look as it is. Dark keeps each colour
+// where it stands out enough and moves its lightness where it does not, by
+// the scheme's boundary contrast: the base from the background, the shunt
+// from the base, the pins from both. High contrast draws a grey base, the
+// shunt in the text colour and the pins in the window colour.
+TJumperLook SchemeJumperLook(TJumperLook Look);
 
 // Draws the upright picture over the whole of a w x h canvas: background, the
 // rounded base, the shunt, then the pins on top. Leaves pen and brush changed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/core/color_scheme.h"
 #include "gui/kernel/application.h"
 #include "gui/controls/form.h"
 #include "gui/kernel/screen.h"
@@ -181,6 +182,10 @@ void TControl::SetParentColor(bool v) {
   FParentColor = v;
   if (v) ParentColorChanged();
 }
+
+TColor TControl::ShownColor() const { return SchemeBackgroundColor(FColor); }
+
+TColor TControl::ShownFontColor() const { return SchemeTextColor(FFont->Color(), ShownColor()); }
 
 void TControl::ParentColorChanged() {
   if (FParentColor && FParent) {

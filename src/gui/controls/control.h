@@ -108,6 +108,12 @@ class TControl : public TComponent {
   virtual void SetColor(TColor v);
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool v);
+  // What the control paints with, asked at paint time so that a change of
+  // the colour scheme shows at the next paint: its Color as the scheme shows
+  // it, and its font's colour as the scheme shows it against that. In the
+  // light scheme they are Color and the font's colour as they are.
+  TColor ShownColor() const;
+  TColor ShownFontColor() const;
   TFont& Font() { return *FFont; }
   const TFont& Font() const { return *FFont; }
   bool ParentFont() const { return FParentFont; }

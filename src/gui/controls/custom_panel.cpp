@@ -111,18 +111,19 @@ void TCustomPanel::Paint() {
     Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Scaled(FBevelWidth));
   }
   if (BorderWidth() > 0) {
-    Frame3D(c, r, Color(), Color(), BorderWidth());
+    Frame3D(c, r, ShownColor(), ShownColor(), BorderWidth());
   }
   if (FBevelInner != bvNone) {
     bool raised = FBevelInner == bvRaised;
     Frame3D(c, r, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, Scaled(FBevelWidth));
   }
-  c.Brush().SetColor(Color());
+  c.Brush().SetColor(ShownColor());
   c.Brush().SetStyle(bsSolid);
   c.FillRect(r);
   if (!Caption().empty()) {
     c.Brush().SetStyle(bsClear);
     c.SetFont(Font());
+    c.Font().SetColor(ShownFontColor());
     unsigned align = FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
     c.DrawText(r, Caption(), align | DT_VCENTER | DT_SINGLELINE);
   }

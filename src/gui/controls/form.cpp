@@ -599,6 +599,7 @@ void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& cli
   {
     TCanvas canvas(buffer.Surface(), {ox, oy}, own);
     canvas.SetFont(w->Font());
+    canvas.Font().SetColor(w->ShownFontColor());
     w->PaintWindow(canvas);
   }
   // Drawn children first, bottom to top; the list may change while they paint.
@@ -610,6 +611,7 @@ void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& cli
     if (r.IsEmpty()) continue;
     TCanvas canvas(buffer.Surface(), {ox + c->Left(), oy + c->Top()}, r);
     canvas.SetFont(c->Font());
+    canvas.Font().SetColor(c->ShownFontColor());
     c->PaintControl(canvas);
   }
   std::vector<TWinControl*> windowed = w->WinControls();

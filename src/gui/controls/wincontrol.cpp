@@ -206,7 +206,7 @@ void TWinControl::AlignControls(TRect& Area) {
 
 void TWinControl::PaintWindow(TCanvas& Canvas) {
   if (!(ControlStyle() & csOpaque)) {
-    Canvas.Brush().SetColor(Color());
+    Canvas.Brush().SetColor(ShownColor());
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.FillRect(ClientRect());
   }

@@ -40,15 +40,18 @@ constexpr std::array<TColor, 25> kSystemColors = {
 };
 
 // The dark palette: dark greys with light text, the highlight a blue light
-// text reads on.
+// text reads on. The four edge colours (highlight, light, shadow, dark
+// shadow) are all light greys, lighter at the top left: on a dark face a
+// shadow darker than the face would not show, so each stands out from the
+// faces, the window and the scroll bar's track by at least 3:1.
 constexpr std::array<TColor, 25> kDarkColors = {
-    0x3A3A3A,  // clScrollBar
+    0x262626,  // clScrollBar
     0x000000,  // clBackground
     0x6B4A2A,  // clActiveCaption
     0x3C3632,  // clInactiveCaption
     0x2D2D2D,  // clMenu
     0x1E1E1E,  // clWindow
-    0x8C8C8C,  // clWindowFrame
+    0xA0A0A0,  // clWindowFrame
     0xF0F0F0,  // clMenuText
     0xF0F0F0,  // clWindowText
     0xF0F0F0,  // clCaptionText
@@ -58,18 +61,20 @@ constexpr std::array<TColor, 25> kDarkColors = {
     0xA65A1C,  // clHighlight
     0xFFFFFF,  // clHighlightText
     0x2D2D2D,  // clBtnFace
-    0x8C8C8C,  // clBtnShadow
+    0x848484,  // clBtnShadow
     0xA8A8A8,  // clGrayText
     0xF0F0F0,  // clBtnText
     0xC8C8C8,  // clInactiveCaptionText
-    0x505050,  // clBtnHighlight
-    0x9A9A9A,  // cl3DDkShadow
-    0x3C3C3C,  // cl3DLight
+    0x9A9A9A,  // clBtnHighlight
+    0x7C7C7C,  // cl3DDkShadow
+    0x8C8C8C,  // cl3DLight
     0xF0F0F0,  // clInfoText
     0x3A3020,  // clInfoBk
 };
 
-// High contrast: pure black on white, strong borders.
+// High contrast: pure black on white. Every edge colour is black but the
+// light one, which stays white: a button keeps one black line at its top
+// left and two at its bottom right.
 constexpr std::array<TColor, 25> kHighContrastColors = {
     0xFFFFFF,  // clScrollBar
     0xFFFFFF,  // clBackground
@@ -88,17 +93,17 @@ constexpr std::array<TColor, 25> kHighContrastColors = {
     0xFFFFFF,  // clHighlightText
     0xFFFFFF,  // clBtnFace
     0x000000,  // clBtnShadow
-    0x3A3A3A,  // clGrayText
+    0x505050,  // clGrayText
     0x000000,  // clBtnText
     0x000000,  // clInactiveCaptionText
-    0xFFFFFF,  // clBtnHighlight
+    0x000000,  // clBtnHighlight
     0x000000,  // cl3DDkShadow
     0xFFFFFF,  // cl3DLight
     0x000000,  // clInfoText
     0xFFFFFF,  // clInfoBk
 };
 
-// High contrast, dark: white on black, yellow highlight text.
+// High contrast, dark: white on black, the highlight cyan with black text.
 constexpr std::array<TColor, 25> kHighContrastDarkColors = {
     0x000000,  // clScrollBar
     0x000000,  // clBackground
@@ -117,10 +122,10 @@ constexpr std::array<TColor, 25> kHighContrastDarkColors = {
     0x000000,  // clHighlightText
     0x000000,  // clBtnFace
     0xFFFFFF,  // clBtnShadow
-    0xC8C8C8,  // clGrayText
+    0xA6A6A6,  // clGrayText
     0xFFFFFF,  // clBtnText
     0xFFFFFF,  // clInactiveCaptionText
-    0x000000,  // clBtnHighlight
+    0xFFFFFF,  // clBtnHighlight
     0xFFFFFF,  // cl3DDkShadow
     0x000000,  // cl3DLight
     0xFFFFFF,  // clInfoText

@@ -82,6 +82,7 @@ void TButton::PaintWindow(TCanvas& c) {
     Frame3D(c, r, cl3DLight, clBtnShadow, line);
   }
   c.SetFont(Font());
+  c.Font().SetColor(ShownFontColor());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
   TRect tr = ClientRect();

@@ -1,5 +1,9 @@
 #include "gui/widgets/image.h"
 
+#include <algorithm>
+
+#include "gui/core/color_scheme.h"
+#include "gui/graphics/bitmap.h"
 #include "gui/graphics/canvas.h"
 #include "gui/kernel/screen.h"
 
@@ -57,7 +61,34 @@ void TImage::Paint() {
     c.Brush().SetStyle(bsClear);
     c.Rectangle(0, 0, Width(), Height());
   }
-  if (TGraphic* g = FPicture->Graphic()) c.StretchDraw(DestRect(), *g);
+  TGraphic* g = FPicture->Graphic();
+  if (!g) return;
+  if (ColorScheme() == TColorScheme::Light || !PaintLineDrawing(c, *g, DestRect())) c.StretchDraw(DestRect(), *g);
+}
+
+bool TImage::PaintLineDrawing(TCanvas& c, const TGraphic& g, const TRect& dest) {
+  if (dest.IsEmpty()) return false;
+  const int w = dest.Width(), h = dest.Height();
+  TBitmap drawing(w, h);
+  drawing.Canvas().StretchDraw(Rect(0, 0, w, h), g);
+  const TColor paper = ColorToRGB(Parent() ? Parent()->ShownColor() : ShownColor());
+  const TColor ink = ColorToRGB(clWindowText);
+  auto mix = [](int from, int to, int white) { return from + (to - from) * white / 255; };
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = drawing.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = row + 4 * x;
+      // A picture with a colour in it is no line drawing.
+      if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 8) return false;
+      const int white = (p[0] + p[1] + p[2]) / 3;
+      p[0] = static_cast<std::uint8_t>(mix(GetBValue(ink), GetBValue(paper), white));
+      p[1] = static_cast<std::uint8_t>(mix(GetGValue(ink), GetGValue(paper), white));
+      p[2] = static_cast<std::uint8_t>(mix(GetRValue(ink), GetRValue(paper), white));
+    }
+  }
+  drawing.Modified();
+  c.CopyRect(dest, drawing.Canvas(), Rect(0, 0, w, h));
+  return true;
 }
 
 void TImage::DescribeAccessible(TAccessibleInfo& Info, int Part) {

@@ -1,6 +1,9 @@
 #pragma once
 // TImage: a drawn control showing a picture at its natural size, centred, or
-// stretched over the control.
+// stretched over the control. A picture of greys only is a line drawing on
+// white paper (a diagram): the schemes other than light show it in their own
+// colours, its white as what the image stands on and its black as their text
+// colour. A picture with any colour in it shows as it is in every scheme.
 
 #include <memory>
 
@@ -31,6 +34,9 @@ class TImage : public TGraphicControl {
 
  private:
   void PictureChanged();
+  // Paints the picture as a line drawing in the scheme's colours; false,
+  // painting nothing, when it has a colour in it.
+  bool PaintLineDrawing(TCanvas& Canvas, const TGraphic& Graphic, const TRect& Dest);
   std::unique_ptr<TPicture> FPicture;
   bool FStretch = false;
   bool FCenter = false;

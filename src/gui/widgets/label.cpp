@@ -84,12 +84,13 @@ void TLabel::Paint() {
   TCanvas& c = *Canvas();
   TRect r = ClientRect();
   if (!FTransparent) {
-    c.Brush().SetColor(Color());
+    c.Brush().SetColor(ShownColor());
     c.Brush().SetStyle(bsSolid);
     c.FillRect(r);
   }
   c.Brush().SetStyle(bsClear);
   c.SetFont(Font());
+  c.Font().SetColor(ShownFontColor());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   unsigned flags = DrawFlags();
   if (FLayout != tlTop) {

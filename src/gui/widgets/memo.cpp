@@ -147,6 +147,7 @@ void TMemo::PaintText(TCanvas& c, const TRect& area) {
   int lh = LineHeight();
   int count = LineCount();
   c.SetFont(Font());
+  c.Font().SetColor(ShownFontColor());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
   const int caretLine = ReadOnly && Focused() ? CaretLine() : -1;

@@ -95,6 +95,7 @@ void TRadioButton::PaintWindow(TCanvas& c) {
     c.Ellipse(bx + dot, cy + dot, bx + d - dot, cy + d - dot);
   }
   c.SetFont(Font());
+  c.Font().SetColor(ShownFontColor());
   if (!Enabled()) c.Font().SetColor(clGrayText);
   c.Brush().SetStyle(bsClear);
   const int gap = Scaled(4);

@@ -8,6 +8,7 @@
 #include <istream>
 #include <iterator>
 
+#include "gui/core/color_scheme.h"
 #include "gui/graphics/canvas.h"
 #include "gui/core/utf8.h"
 
@@ -61,9 +62,17 @@ void Insert(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::size
 }  // namespace
 
 // One paragraph's layout: its text and attributes are set once; the lines
-// are broken again only when the width changes.
+// are broken again only when the width changes. The runs' colours are kept
+// as the document gives them and set apart from the fonts, so that the
+// scheme's version of them can be put in again when the scheme changes.
 struct TRichEdit::TParagraphLayout {
+  struct TColourSpan {
+    std::size_t Start, End;
+    TColor Color;
+  };
   PangoLayout* Layout = nullptr;
+  PangoAttrList* Fonts = nullptr;  // the attributes but the colours
+  std::vector<TColourSpan> Colours;
   int Left = 0;         // pixels from the text area's left edge
   int SpaceBefore = 0;  // pixels
   int SpaceAfter = 0;
@@ -71,6 +80,20 @@ struct TRichEdit::TParagraphLayout {
   int Height = 0;       // of the layout, without the spacing
   ~TParagraphLayout() {
     if (Layout != nullptr) g_object_unref(Layout);
+    if (Fonts != nullptr) pango_attr_list_unref(Fonts);
+  }
+  // The fonts and the colours as the scheme shows them on Background.
+  void SetAttributes(TColor Background) {
+    PangoAttrList* attrs = pango_attr_list_copy(Fonts);
+    for (const TColourSpan& s : Colours) {
+      const TColor c = ColorToRGB(SchemeTextColor(s.Color, Background));
+      Insert(attrs,
+             pango_attr_foreground_new(static_cast<guint16>(GetRValue(c) * 257), static_cast<guint16>(GetGValue(c) * 257),
+                                       static_cast<guint16>(GetBValue(c) * 257)),
+             s.Start, s.End);
+    }
+    pango_layout_set_attributes(Layout, attrs);
+    pango_attr_list_unref(attrs);
   }
 };
 
@@ -146,6 +169,9 @@ void TRichEdit::EnsureLayout() {
 
   if (FLayouts.size() != FDocument.Paragraphs.size()) {
     FLayouts.clear();
+    FColourScheme = static_cast<int>(ColorScheme());
+    FColourBackground = ColorToRGB(ShownColor());
+    const TColor colourBackground = FColourBackground;
     for (const TRtfParagraph& para : FDocument.Paragraphs) {
       auto pl = std::make_unique<TParagraphLayout>();
       pl->Layout = pango_layout_new(TextContext());
@@ -169,17 +195,11 @@ void TRichEdit::EnsureLayout() {
         Insert(attrs, pango_attr_font_desc_new(rd), start, end);
         pango_font_description_free(rd);
         if (f.Underline) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
-        if (f.Color != clNone) {
-          TColor c = ColorToRGB(f.Color);
-          Insert(attrs,
-                 pango_attr_foreground_new(static_cast<guint16>(GetRValue(c) * 257), static_cast<guint16>(GetGValue(c) * 257),
-                                           static_cast<guint16>(GetBValue(c) * 257)),
-                 start, end);
-        }
+        if (f.Color != clNone) pl->Colours.push_back({start, end, f.Color});
       }
       pango_layout_set_text(pl->Layout, text.data(), static_cast<int>(text.size()));
-      pango_layout_set_attributes(pl->Layout, attrs);
-      pango_attr_list_unref(attrs);
+      pl->Fonts = attrs;
+      pl->SetAttributes(colourBackground);
       switch (para.Alignment) {
         case raLeft: pango_layout_set_alignment(pl->Layout, PANGO_ALIGN_LEFT); break;
         case raCenter: pango_layout_set_alignment(pl->Layout, PANGO_ALIGN_CENTER); break;
@@ -322,11 +342,18 @@ void TRichEdit::ScrollPages(int Delta) {
 
 void TRichEdit::PaintText(TCanvas& c, const TRect& area) {
   EnsureLayout();
+  // The runs' colours follow the scheme and the box's colour as they are now.
+  if (const TColor bg = ColorToRGB(ShownColor());
+      FColourScheme != static_cast<int>(ColorScheme()) || FColourBackground != bg) {
+    FColourScheme = static_cast<int>(ColorScheme());
+    FColourBackground = bg;
+    for (auto& pl : FLayouts) pl->SetAttributes(bg);
+  }
   if (!FLineBoxes.empty() && !area.IsEmpty() && c.Bound()) {
     const int top = TopLine();
     const int scroll = FLineBoxes[static_cast<std::size_t>(top)].Top;
     // Runs without a colour of their own are in the box's font colour.
-    const TColor ink = ColorToRGB(Enabled() ? Font().Color() : clGrayText);
+    const TColor ink = ColorToRGB(Enabled() ? ShownFontColor() : clGrayText);
     cairo_t* cr = c.Handle();
     cairo_save(cr);
     cairo_rectangle(cr, area.Left, area.Top, area.Width(), area.Height());

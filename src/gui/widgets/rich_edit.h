@@ -86,5 +86,8 @@ class TRichEdit : public TScrollingText {
   bool FPlainDocument = false;
 
   std::vector<std::unique_ptr<TParagraphLayout>> FLayouts;
+  // The scheme and the background colour the layouts' colours were set for.
+  int FColourScheme = -1;
+  TColor FColourBackground = clNone;
   std::vector<TLineBox> FLineBoxes;
 };

@@ -120,7 +120,7 @@ bool TScrollingText::MoveCaret(int Key, TShiftState Shift) {
 
 void TScrollingText::PaintCaret(TCanvas& c, int X, int Y, int Height) {
   if (!ReadOnly || !Focused()) return;
-  c.Pen().SetColor(Font().Color());
+  c.Pen().SetColor(ShownFontColor());
   c.Pen().SetStyle(psSolid);
   c.Pen().SetWidth(1);
   for (int k = 0; k < Scaled(1); ++k) {

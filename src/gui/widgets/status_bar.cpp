@@ -150,6 +150,7 @@ void TStatusBar::Paint() {
   c.Pen().SetStyle(psSolid);
   c.Pen().SetWidth(1);
   c.SetFont(Font());
+  c.Font().SetColor(ShownFontColor());
   if (FSimplePanel) {
     PanelText(c, Rect(0, Scaled(kPanelTop), ContentRight(), Height()), FSimpleText, taLeftJustify);
   } else {

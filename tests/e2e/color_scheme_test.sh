@@ -9,6 +9,8 @@
 #     back to the light look live ('default': the same pixels as with no
 #     portal at all), high contrast live; a stopped portal leaves the look as
 #     it is and the program working, and the idle program uses no processor;
+#   - a portal that never answers (a stand-in holding the portal's name)
+#     delays nothing;
 #   - without a portal, the session's theme: an XSETTINGS manager (xsettingsd)
 #     naming a dark theme, and GTK_THEME.
 # The window tells the window manager that it is dark (_GTK_THEME_VARIANT) as
@@ -21,7 +23,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$HERE/lib.sh"
 PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 
-for tool in Xvfb xdotool xprop import convert dbus-daemon gsettings gdbus xsettingsd; do
+for tool in Xvfb xdotool xprop import convert dbus-daemon gsettings gdbus xsettingsd /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (run scripts/install-deps.sh)"; exit 1; }
 done
 [ -x /usr/libexec/xdg-desktop-portal ] && [ -x /usr/libexec/xdg-desktop-portal-gtk ] ||
@@ -29,8 +31,10 @@ done
 
 BUS_PID=""
 XSETTINGS_PID=""
+MUTE_PID=""
 cleanup() {
   e2e_kill_program
+  [ -n "$MUTE_PID" ] && kill "$MUTE_PID" 2>/dev/null
   [ -n "$XSETTINGS_PID" ] && kill "$XSETTINGS_PID" 2>/dev/null
   # The portal and its back-end leave with the bus they were started on.
   [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null
@@ -189,5 +193,37 @@ else
   e2e_check PASS "nothing on the standard error"
 fi
 stop
+kill "$BUS_PID" 2>/dev/null
+BUS_PID=""
+
+# --- A portal that never answers -----------------------------------------------
+# It holds every question: the program opens light, at once, and File, Exit
+# ends it at once and silently (nothing waits for the answer, at the start
+# or at the end).
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid"
+BUS_PID=$(head -1 "$WORK/bus.pid")
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus.address")
+/usr/bin/python3 "$HERE/mute_portal.py" "$WORK/mute.ready" >"$WORK/mute.log" 2>&1 &
+MUTE_PID=$!
+for ((i = 0; i < 50; i++)); do [ -e "$WORK/mute.ready" ] && break; sleep 0.1; done
+[ -e "$WORK/mute.ready" ] && r=PASS || r=FAIL
+e2e_check $r "a portal that never answers holds the portal's name"
+start
+looks_like "$WORK/light.png" && r=PASS || r=FAIL
+e2e_check $r "a portal that never answers: the light look"
+xdotool windowactivate --sync "$E2E_WIN" >/dev/null 2>&1
+sleep 0.2
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key e
+if e2e_wait_exit "$E2E_PROG_PID" 3 && [ "$E2E_EXIT_CODE" = 0 ] && [ ! -s "$WORK/run.log" ]; then
+  e2e_check PASS "a portal that never answers: File, Exit ends the program at once, silently"
+else
+  e2e_check FAIL "a portal that never answers: File, Exit ends the program at once, silently" \
+    "exit $E2E_EXIT_CODE; $(head -2 "$WORK/run.log")"
+fi
+E2E_PROG_PID=""
+kill "$MUTE_PID" 2>/dev/null
+wait "$MUTE_PID" 2>/dev/null
 
 e2e_summary

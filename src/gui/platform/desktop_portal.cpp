@@ -5,6 +5,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 #include <utility>
 
 namespace platform {
@@ -68,7 +70,7 @@ class Watch final : public PortalAppearance {
       FFailed = true;
       return;
     }
-    FThread = std::thread([this] { Run(); });
+    FThread = std::thread([this] { Ask(); });
   }
   ~Watch() override {
     if (FThread.joinable()) {
@@ -76,55 +78,107 @@ class Watch final : public PortalAppearance {
       (void)!write(FStop[1], &stop, 1);
       FThread.join();
     }
+    if (FBus) sd_bus_flush_close_unref(FBus);
     for (int fd : {FWake[0], FWake[1], FStop[0], FStop[1]}) {
       if (fd >= 0) close(fd);
     }
   }
   bool Failed() const { return FFailed; }
 
-  int WakeFd() const override { return FWake[0]; }
   std::optional<Appearance> Answer() override {
+    Adopt();
     std::lock_guard lock(FMutex);
     return FAnswer;
   }
   bool Take() override {
-    char drain[64];
-    while (read(FWake[0], drain, sizeof drain) > 0) {
-    }
+    Adopt();
     std::lock_guard lock(FMutex);
     return std::exchange(FChanged, false);
   }
 
- private:
-  // The worker: asks, then follows the changes until told to stop or until
-  // the bus goes away.
-  void Run() {
-    if (sd_bus_open_user(&FBus) < 0) return;
-    sd_bus_match_signal_async(FBus, nullptr, nullptr, kPortalPath, kSettings, "SettingChanged", &Watch::OnChanged,
-                              nullptr, this);
-    Read(kAppearance, "color-scheme", &Watch::OnScheme);
-    for (;;) {
-      int r;
-      while ((r = sd_bus_process(FBus, nullptr)) > 0) {
+  void Prepare(std::vector<pollfd>& Fds, int& TimeoutMs) override {
+    Adopt();
+    FWakeAt = Fds.size();
+    Fds.push_back(pollfd{FWake[0], POLLIN, 0});
+    FBusAt = SIZE_MAX;
+    if (!FAdopted || !FBus) return;
+    const int events = sd_bus_get_events(FBus);
+    if (events < 0) return;
+    FBusAt = Fds.size();
+    Fds.push_back(pollfd{sd_bus_get_fd(FBus), static_cast<short>(events), 0});
+    const int timeout = BusTimeout();
+    if (timeout >= 0 && (TimeoutMs < 0 || timeout < TimeoutMs)) TimeoutMs = timeout;
+  }
+  void Dispatch(const std::vector<pollfd>& Fds) override {
+    if (FWakeAt < Fds.size() && Fds[FWakeAt].revents) {
+      char drain[64];
+      while (read(FWake[0], drain, sizeof drain) > 0) {
       }
-      if (r < 0 || FDone) break;
-      const int events = sd_bus_get_events(FBus);
-      if (events < 0) break;
-      std::uint64_t until = UINT64_MAX;
-      int timeout = -1;
-      if (sd_bus_get_timeout(FBus, &until) > 0 && until != UINT64_MAX) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::uint64_t nowUs =
-            static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
-        timeout = until <= nowUs ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUs + 999) / 1000, INT_MAX));
-      }
-      pollfd fds[2] = {{sd_bus_get_fd(FBus), static_cast<short>(events), 0}, {FStop[0], POLLIN, 0}};
-      if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
-      if (fds[1].revents) break;
+      Adopt();
     }
-    sd_bus_flush_close_unref(FBus);
-    FBus = nullptr;
+    if (FAdopted && FBus && FBusAt < Fds.size()) Process();
+  }
+
+ private:
+  // The worker: connects, asks every setting, and ends once the answer is
+  // in (or there is none to be had), leaving the connection to the loop.
+  void Ask() {
+    if (sd_bus_open_user(&FBus) >= 0) {
+      sd_bus_match_signal_async(FBus, nullptr, nullptr, kPortalPath, kSettings, "SettingChanged", &Watch::OnChanged,
+                                nullptr, this);
+      Read(kAppearance, "color-scheme", &Watch::OnScheme);
+      while (!FDone && !FAnswered) {
+        int r;
+        while (!FDone && !FAnswered && (r = sd_bus_process(FBus, nullptr)) > 0) {
+        }
+        if (FDone || FAnswered || r < 0) break;
+        const int events = sd_bus_get_events(FBus);
+        if (events < 0) break;
+        pollfd fds[2] = {{sd_bus_get_fd(FBus), static_cast<short>(events), 0}, {FStop[0], POLLIN, 0}};
+        if (poll(fds, 2, BusTimeout()) < 0 && errno != EINTR) break;
+        if (fds[1].revents) break;
+      }
+    }
+    if (FBus && !FAnswered) {
+      sd_bus_flush_close_unref(FBus);
+      FBus = nullptr;
+    }
+    FWorkerEnded = true;
+    const char word = 'd';
+    (void)!write(FWake[1], &word, 1);
+  }
+
+  // The loop takes the connection over once the worker has ended.
+  void Adopt() {
+    if (FAdopted || !FThread.joinable() || !FWorkerEnded) return;
+    // NOTE: the worker says it has ended after its last touch of the
+    // connection; joining makes all it did visible here.
+    FThread.join();
+    FAdopted = true;
+    // Whatever the worker read ahead of its end waits in the connection.
+    if (FBus) Process();
+  }
+
+  void Process() {
+    int r;
+    while ((r = sd_bus_process(FBus, nullptr)) > 0) {
+    }
+    if (r < 0) {
+      // The bus went away: the look stays as it is.
+      sd_bus_flush_close_unref(FBus);
+      FBus = nullptr;
+    }
+  }
+
+  // Milliseconds until the connection's next deadline, or -1 for none.
+  int BusTimeout() const {
+    std::uint64_t until = UINT64_MAX;
+    if (sd_bus_get_timeout(FBus, &until) <= 0 || until == UINT64_MAX) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t nowUs =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+    return until <= nowUs ? 0 : static_cast<int>(std::min<std::uint64_t>((until - nowUs + 999) / 1000, INT_MAX));
   }
 
   void Read(const char* Namespace, const char* Key, sd_bus_message_handler_t Handler) {
@@ -134,14 +188,11 @@ class Watch final : public PortalAppearance {
   }
 
   void Publish() {
-    {
-      std::lock_guard lock(FMutex);
-      if (FAnswer == FSeen) return;
-      FAnswer = FSeen;
-      FChanged = true;
-    }
-    const char word = 'a';
-    (void)!write(FWake[1], &word, 1);
+    FAnswered = true;
+    std::lock_guard lock(FMutex);
+    if (FAnswer == FSeen) return;
+    FAnswer = FSeen;
+    FChanged = true;
   }
 
   static Appearance::Scheme SchemeOf(std::uint32_t v) {
@@ -215,13 +266,8 @@ class Watch final : public PortalAppearance {
     }
     // A change before the first answer waits for it: the answer reads every
     // setting anyway.
-    if (self->FAnswered()) self->Publish();
+    if (self->FAnswered) self->Publish();
     return 0;
-  }
-
-  bool FAnswered() {
-    std::lock_guard lock(FMutex);
-    return FAnswer.has_value();
   }
 
   int FWake[2] = {-1, -1};
@@ -231,11 +277,17 @@ class Watch final : public PortalAppearance {
   std::mutex FMutex;
   std::optional<Appearance> FAnswer;  // guarded by FMutex
   bool FChanged = false;              // guarded by FMutex
-  // The worker's own.
+  // The worker's until it ends, then the loop's.
   sd_bus* FBus = nullptr;
   Appearance FSeen;
   bool FContrastKnown = false;
   bool FDone = false;
+  bool FAnswered = false;
+  std::atomic<bool> FWorkerEnded = false;
+  // The loop's.
+  bool FAdopted = false;
+  std::size_t FWakeAt = SIZE_MAX;
+  std::size_t FBusAt = SIZE_MAX;
 };
 
 }  // namespace

@@ -3,11 +3,12 @@
 // desktop portal's Settings interface tells it on the session bus, followed
 // while the program runs.
 //
-// A worker thread owns the bus connection, so that neither a slow start of
-// the portal nor a bus that never answers holds up the program: the loop
-// learns of an answer through a descriptor that becomes readable, and takes
-// it when it likes. Idle, the worker sleeps in its own wait and wakes
-// nobody.
+// A worker thread makes the connection and asks, so that neither a slow
+// start of the portal nor a bus that never answers holds up the program; the
+// loop learns of the answer through a descriptor that becomes readable. Once
+// the answer is in, the worker ends and hands the connection to the loop,
+// which follows the changes in its own wait: the program keeps one thread,
+// and idle it wakes nobody.
 
 #include <memory>
 #include <optional>
@@ -16,19 +17,17 @@
 
 namespace platform {
 
-class PortalAppearance {
+// Joined to the loop's wait (its descriptors: the worker's word, then the
+// bus once the loop has it).
+class PortalAppearance : public WaitSource {
  public:
   // Starts asking; null when no session bus is named at all (nothing to ask).
   static std::unique_ptr<PortalAppearance> Start();
-  virtual ~PortalAppearance() = default;
 
-  // Readable when the portal said something new (or gave up); Take drains it.
-  virtual int WakeFd() const = 0;
   // What the portal has said so far: nothing until its first answer, and
   // nothing for good when there is no portal (or no bus) to answer.
   virtual std::optional<Appearance> Answer() = 0;
-  // Empties the wake-up descriptor; true when the answer changed since the
-  // last call.
+  // True when the answer changed since the last call.
   virtual bool Take() = 0;
 };
 

@@ -687,17 +687,14 @@ class SdlPlatform final : public Platform {
     return a;
   }
 
-  // The portal's wake-ups join the loop's wait; a new answer becomes an event.
+  // The portal's descriptors join the loop's wait; a new answer becomes an
+  // event.
   struct PortalWait final : WaitSource {
     SdlPlatform& platform;
-    std::size_t at = 0;
     explicit PortalWait(SdlPlatform& p) : platform(p) {}
-    void Prepare(std::vector<pollfd>& Fds, int&) override {
-      at = Fds.size();
-      Fds.push_back(pollfd{platform.portal_->WakeFd(), POLLIN, 0});
-    }
+    void Prepare(std::vector<pollfd>& Fds, int& TimeoutMs) override { platform.portal_->Prepare(Fds, TimeoutMs); }
     void Dispatch(const std::vector<pollfd>& Fds) override {
-      if (at >= Fds.size() || !Fds[at].revents) return;
+      platform.portal_->Dispatch(Fds);
       if (!platform.portal_->Take()) return;
       Event ev;
       ev.type = EventType::AppearanceChanged;

@@ -20,6 +20,7 @@ PACKAGES=(
   xdg-desktop-portal xdg-desktop-portal-gtk gsettings-desktop-schemas dconf-cli
   libjpeg-turbo-progs
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  locales libxml2-utils
 )
 
 missing=()

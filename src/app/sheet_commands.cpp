@@ -47,8 +47,13 @@ std::string HomeFolder() {
   return home != nullptr && *home == '/' ? home : "/";
 }
 
-// Every step a running program takes with the sheet reports through here.
-void Tell(const std::string& Text, unsigned Icon) { ShowMessageBox(Text, "Settings", MB_OK | Icon); }
+// What became of a command, in a message box under the program's title. It
+// comes later than the command, maybe while the help window or a popup is
+// up: those stay on top, and so must the box, or it would open behind them.
+void Tell(const std::string& Text, unsigned Icon) {
+  ShowMessageBox(Text, Application ? Application->Title : "Settings", MB_OK | MB_TOPMOST | Icon);
+}
+constexpr const char* kPrint = "Print Sheet";
 
 // The busy flags: a second Save or Print while one is under way does nothing.
 bool gSaving = false;
@@ -274,7 +279,7 @@ void PrintThroughOwnDialog(TMainForm& Form) {
         names.push_back(list.Printers[i].Description);
         if (list.Printers[i].IsDefault) chosen = static_cast<int>(i);
       }
-      const std::optional<TPrintChoice> choice = ShowPrintDialog("Print Sheet", names, chosen);
+      const std::optional<TPrintChoice> choice = ShowPrintDialog(kPrint, names, chosen);
       if (!choice || !form) {
         gPrinting = false;
         return;

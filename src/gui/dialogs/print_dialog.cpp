@@ -26,6 +26,9 @@ std::optional<TPrintChoice> ShowPrintDialog(const std::string& Title, const std:
   form->Font().SetName("Tahoma");
   form->Font().SetHeight(Screen->ScaleFont(-11));
   form->KeyPreview = false;
+  // Above the program's windows that stay on top (a help window, say), as a
+  // message box asked for with MB_TOPMOST is.
+  form->SetFormStyle(fsStayOnTop);
 
   // Sizes at 96 dots per inch, grown with the screen.
   const int margin = Scaled(12), rowHeight = Scaled(20), labelHeight = Scaled(16);

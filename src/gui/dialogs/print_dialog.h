@@ -12,7 +12,8 @@ struct TPrintChoice {
   int Copies = 1;
 };
 
-// Shows the dialog modally, titled Title, over the active window. Printers
+// Shows the dialog modally, titled Title, over the active window and above
+// windows that stay on top. Printers
 // are the names people see; Default is the one checked first. Nothing when
 // the user cancels (or there is no printer to choose).
 std::optional<TPrintChoice> ShowPrintDialog(const std::string& Title, const std::vector<std::string>& Printers,

@@ -73,6 +73,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(File1, "File1");
   Bind(SaveSheet1, "SaveSheet1");
   Bind(PrintSheet1, "PrintSheet1");
+  Bind(N1, "N1");
   Bind(Exit2, "Exit2");
   Bind(Help1, "Help1");
   Bind(Howtousethisprogram1, "Howtousethisprogram1");
@@ -104,8 +105,22 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate(TObject*) {
-  // The supporter builds its windows at the first idle moment.
-  if (Application) Application->OnIdle = [this](TObject* s, bool& done) { SetSup->StartupIdle(s, done); };
+  // The supporter builds its windows at the first idle moment; the command it
+  // adds to the File menu goes after the sheet's.
+  if (Application)
+    Application->OnIdle = [this](TObject* s, bool& done) {
+      SetSup->StartupIdle(s, done);
+      KeepSheetCommandsFirst();
+    };
+}
+
+void TMainForm::KeepSheetCommandsFirst() {
+  TMenuItem* head[] = {SaveSheet1, PrintSheet1, N1};
+  for (int i = 0; i < 3; ++i) {
+    if (File1->IndexOf(head[i]) == i) continue;
+    File1->Remove(head[i]);
+    File1->Insert(i, head[i]);
+  }
 }
 
 void TMainForm::Exit2Click(TObject*) { Close(); }

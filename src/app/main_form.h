@@ -57,6 +57,7 @@ class TMainForm : public TForm {
   TMenuItem* File1 = nullptr;
   TMenuItem* SaveSheet1 = nullptr;
   TMenuItem* PrintSheet1 = nullptr;
+  TMenuItem* N1 = nullptr;
   TMenuItem* Exit2 = nullptr;
   TMenuItem* Help1 = nullptr;
   TMenuItem* Howtousethisprogram1 = nullptr;
@@ -68,6 +69,9 @@ class TMainForm : public TForm {
   // The configuration sheet of the settings chosen so far.
   void SaveSheet1Click(TObject* Sender);
   void PrintSheet1Click(TObject* Sender);
+  // The sheet's commands and their separator head the File menu, before the
+  // design's items, whatever is added to the menu at start-up.
+  void KeepSheetCommandsFirst();
   void Howtousethisprogram1Click(TObject* Sender);
   void TechnicalSupport1Click(TObject* Sender);
 

@@ -121,16 +121,17 @@ std::string DocumentsFolder() {
     const std::string key = "XDG_DOCUMENTS_DIR=";
     std::size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
-    std::string value = line.substr(at + key.size());
+    const std::string value = line.substr(at + key.size());
     if (value.size() < 2 || value.front() != '"') continue;
-    const std::size_t end = value.find('"', 1);
-    if (end == std::string::npos) continue;
-    value = value.substr(1, end - 1);
+    // The quoted value, a backslash taking the next character as it is.
     std::string path;
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    bool closed = false;
+    for (std::size_t i = 1; i < value.size() && !closed; ++i) {
       if (value[i] == '\\' && i + 1 < value.size()) path += value[++i];
+      else if (value[i] == '"') closed = true;
       else path += value[i];
     }
+    if (!closed) continue;
     if (path.compare(0, 5, "$HOME") == 0 && (path.size() == 5 || path[5] == '/')) path = home + path.substr(5);
     if (!path.empty() && path[0] == '/') folder = path;
   }

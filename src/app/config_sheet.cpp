@@ -226,11 +226,14 @@ TSheetContent ReadSheet(TMainForm& Form) {
   c.PhotoResource = Form.BoardImage1->SharpResource();
   TBoardImage* board = Form.BoardImage1;
   const TRect pic = board->PictureRect();
-  // The circles in the board's order, each linked group once.
+  // The circles in the layout's order, each linked group once. (Not the
+  // board's stacking order: a circle that lights up comes to the front.)
   std::vector<TBoardHighlight*> circles;
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    if (board->Controls(i)->ClassName() == "TBoardHighlight")
-      circles.push_back(static_cast<TBoardHighlight*>(board->Controls(i)));
+  for (int i = 0; i < Form.ComponentCount(); ++i) {
+    TComponent* c = Form.Components(i);
+    if (c->ClassName() != "TBoardHighlight") continue;
+    auto* h = static_cast<TBoardHighlight*>(c);
+    if (h->Parent() == board) circles.push_back(h);
   }
   std::vector<TSheetRow> rows;
   std::vector<bool> taken(circles.size(), false);

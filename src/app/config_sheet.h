@@ -61,7 +61,7 @@ struct TSheetContent {
 const char* SheetKindName(THighlightType Kind);
 
 // What the main window shows now: its circles in the order of the menus
-// (settings, calibration, options; the board's order within each), one row
+// (settings, calibration, options; the layout's order within each), one row
 // per linked group, each jumper as it is set.
 TSheetContent ReadSheet(TMainForm& Form);
 

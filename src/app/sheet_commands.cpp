@@ -59,6 +59,13 @@ constexpr const char* kPrint = "Print Sheet";
 bool gSaving = false;
 bool gPrinting = false;
 
+// The main window as the portal's dialogs name their parent: they open over
+// it, modal to it.
+std::string PortalParent(const TMainForm& Form) {
+  const platform::NativeWindow* w = Form.NativeWindow();
+  return w ? w->PortalHandle() : std::string();
+}
+
 }  // namespace
 
 std::optional<std::string> WriteFileSafely(const std::string& Path, const std::string& Bytes, bool Replace) {
@@ -188,6 +195,7 @@ void SaveSheet(TMainForm& Form) {
   std::string pdf = RenderSheet(ReadSheet(Form), TPageFormat::Pdf, LocalePaperSize());
   gSaving = true;
   platform::TPortalSaveRequest request;
+  request.ParentWindow = PortalParent(Form);
   request.Title = "Save Sheet";
   request.CurrentName = std::string(kSheetStem) + ".pdf";
   request.CurrentFolder = DocumentsFolder();
@@ -298,9 +306,10 @@ void PrintSheet(TMainForm& Form) {
   gPrinting = true;
   TWeakRef<TMainForm> form(&Form);
   const std::string title = std::string(kSheetStem);
-  RunInBackground([form, title]() -> std::function<void()> {
-    platform::TPortalPrintSetup setup = platform::PortalPreparePrint("", title);
-    return [form, setup, title] {
+  const std::string parent = PortalParent(Form);
+  RunInBackground([form, title, parent]() -> std::function<void()> {
+    platform::TPortalPrintSetup setup = platform::PortalPreparePrint(parent, title);
+    return [form, setup, title, parent] {
       if (!form) {
         gPrinting = false;
         return;
@@ -337,8 +346,8 @@ void PrintSheet(TMainForm& Form) {
         Tell("The sheet cannot be printed: " + why + ".", MB_ICONERROR);
         return;
       }
-      RunInBackground([fd, title, token = setup.Token]() -> std::function<void()> {
-        const platform::TPortalPrintResult result = platform::PortalPrint("", title, fd, token);
+      RunInBackground([fd, title, parent, token = setup.Token]() -> std::function<void()> {
+        const platform::TPortalPrintResult result = platform::PortalPrint(parent, title, fd, token);
         close(fd);
         return [result] {
           gPrinting = false;

@@ -77,6 +77,15 @@ TEST_F(ConfigSheetTest, TheSheetReadsTheCirclesInTheMenusOrderAndEachJumperAsItI
   for (const TSheetLabel& l : pull.Labels) labels.push_back(l.Text);
   EXPECT_EQ(labels, (std::vector<std::string>{"PU", "PD", "PORT X"}));
 
+  // A circle that lit up comes to the front of the board: the rows keep
+  // their order and numbers.
+  MainForm->PullHighlight->BringToFront();
+  {
+    const TSheetContent again = ReadSheet(*MainForm);
+    ASSERT_EQ(again.Rows.size(), std::size(want));
+    for (std::size_t i = 0; i < again.Rows.size(); ++i) EXPECT_EQ(again.Rows[i].Caption, want[i].Caption);
+  }
+
   // What the user chose since: the sheet follows.
   MainForm->PullDownRadio->SetChecked(true);
   MainForm->VCCJumper->Click();

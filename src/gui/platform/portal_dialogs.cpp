@@ -161,9 +161,9 @@ bool ReadVariantString(sd_bus_message* m, const char* Signature, std::function<b
   return ok;
 }
 
-TPortalOutcome OutcomeOf(unsigned Code) {
-  return Code == 0 ? TPortalOutcome::Done : Code == 1 ? TPortalOutcome::Cancelled : TPortalOutcome::Failed;
-}
+// 0: done; 1: cancelled; 2: "ended some other way", which is what the
+// dialog's Esc and its close box give: no choice either.
+TPortalOutcome OutcomeOf(unsigned Code) { return Code == 0 ? TPortalOutcome::Done : TPortalOutcome::Cancelled; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -243,10 +243,7 @@ TPortalSaveResult PortalSaveFile(const TPortalSaveRequest& Request) {
     return result;
   }
   result.Outcome = OutcomeOf(response.Code);
-  if (result.Outcome != TPortalOutcome::Done) {
-    if (result.Outcome == TPortalOutcome::Failed) result.Error = "the file dialog failed";
-    return result;
-  }
+  if (result.Outcome != TPortalOutcome::Done) return result;
   ReadResults(response.Message.get(), [&](const std::string& key, sd_bus_message* m) {
     if (key != "uris") return false;
     return ReadVariantString(m, "as", [&](sd_bus_message* v) {
@@ -286,10 +283,7 @@ TPortalPrintSetup PortalPreparePrint(const std::string& ParentWindow, const std:
     return setup;
   }
   setup.Outcome = OutcomeOf(response.Code);
-  if (setup.Outcome != TPortalOutcome::Done) {
-    if (setup.Outcome == TPortalOutcome::Failed) setup.Error = "the print dialog failed";
-    return setup;
-  }
+  if (setup.Outcome != TPortalOutcome::Done) return setup;
   ReadResults(response.Message.get(), [&](const std::string& key, sd_bus_message* m) {
     if (key == "token") {
       return ReadVariantString(m, "u", [&](sd_bus_message* v) { return sd_bus_message_read(v, "u", &setup.Token) >= 0; });
@@ -332,8 +326,10 @@ TPortalPrintResult PortalPrint(const std::string& ParentWindow, const std::strin
     result.Error = failure;
     return result;
   }
-  result.Outcome = OutcomeOf(response.Code);
-  if (result.Outcome == TPortalOutcome::Failed) result.Error = "the printer refused the job";
+  // The job's dialog was settled already: an answer other than done means
+  // the job did not go.
+  result.Outcome = response.Code == 0 ? TPortalOutcome::Done : TPortalOutcome::Failed;
+  if (result.Outcome == TPortalOutcome::Failed) result.Error = "the desktop did not print it";
   return result;
 }
 

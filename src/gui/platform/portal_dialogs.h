@@ -12,7 +12,7 @@ namespace platform {
 
 enum class TPortalOutcome {
   NoPortal,   // no session bus, no portal, or the portal lacks the dialog
-  Cancelled,  // the user closed the dialog
+  Cancelled,  // the user closed the dialog without a choice
   Done,
   Failed,     // the portal answered with an error (Error says it)
 };

@@ -325,9 +325,8 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   const int photoTop = top + titleHeight + 12;
   const int footerTop = bottom - footerHeight;
   const int tableBottomLimit = footerTop - 14;
-  // The photograph as large as the width and the room allow, never larger
-  // than its own pixels at 150 dots per inch would print sharp... at least
-  // the size it has on the screen.
+  // The photograph as large as the width and the room the table leaves
+  // allow (its 1200 pixels across print at about 170 dots per inch on A4).
   std::unique_ptr<TPicture> photo = std::make_unique<TPicture>();
   try {
     photo->LoadFromBytes(FindResource(Content.PhotoResource));

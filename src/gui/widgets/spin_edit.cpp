@@ -39,10 +39,13 @@ void TSpinEdit::WndProc(TMessage& Message) {
     const auto c = static_cast<std::uint32_t>(Message.WParam);
     if (c >= '0' && c <= '9') {
       const int digit = static_cast<int>(c - '0');
-      const long typed = FFreshTyping ? digit : static_cast<long>(FValue) * 10 + digit;
-      FFreshTyping = false;
+      long typed = FFreshTyping ? digit : static_cast<long>(FValue) * 10 + digit;
       // A number past the greatest starts again from the digit.
-      SetValue(typed > FMaxValue ? std::max(digit, FMinValue) : static_cast<int>(std::max<long>(typed, FMinValue)));
+      if (typed > FMaxValue) typed = digit;
+      // One still below the least is not begun yet (a leading 0): the box
+      // shows the least, and the next digit starts afresh.
+      FFreshTyping = typed < FMinValue;
+      SetValue(static_cast<int>(std::max<long>(typed, FMinValue)));
       Message.Result = 0;
       return;
     }
@@ -65,8 +68,9 @@ void TSpinEdit::KeyDown(int& Key, TShiftState Shift) {
     default: return;
   }
   Key = 0;
-  // Backspace goes on with the number being typed; a step starts afresh.
-  FFreshTyping = !back;
+  // Backspace goes on with the number being typed, unless it took its
+  // last digit; a step starts afresh.
+  FFreshTyping = !back || to < FMinValue;
   SetValue(to);
 }
 

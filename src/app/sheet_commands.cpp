@@ -251,7 +251,14 @@ namespace {
 // worker, and a message box when it fails.
 void SendToPrinter(TMainForm& Form, const TPrinterInfo& Printer, const TPaperSize& Paper, int Copies) {
   const std::string title = std::string(kSheetStem);
-  std::string pdf = RenderSheet(ReadSheet(Form), TPageFormat::Pdf, Paper);
+  std::string pdf;
+  try {
+    pdf = RenderSheet(ReadSheet(Form), TPageFormat::Pdf, Paper);
+  } catch (const std::exception& e) {
+    gPrinting = false;
+    Tell(std::string("The sheet cannot be printed: ") + e.what() + ".", MB_ICONERROR);
+    return;
+  }
   const std::string shown = Printer.Description;
   RunInBackground([name = Printer.Name, shown, title, pdf = std::move(pdf), Copies]() -> std::function<void()> {
     const TPrintResult result = PrintPdf(name, title, pdf, Copies);
@@ -332,7 +339,14 @@ void PrintSheet(TMainForm& Form) {
       if (setup.PaperWidthMm && setup.PaperHeightMm)
         paper = PaperOfMillimetres(static_cast<int>(*setup.PaperWidthMm + 0.5),
                                    static_cast<int>(*setup.PaperHeightMm + 0.5));
-      std::string pdf = RenderSheet(ReadSheet(*form.Get()), TPageFormat::Pdf, paper);
+      std::string pdf;
+      try {
+        pdf = RenderSheet(ReadSheet(*form.Get()), TPageFormat::Pdf, paper);
+      } catch (const std::exception& e) {
+        gPrinting = false;
+        Tell(std::string("The sheet cannot be printed: ") + e.what() + ".", MB_ICONERROR);
+        return;
+      }
       // The portal reads the document from a file: one with no name, gone
       // once both sides have closed it.
       char name[] = "/tmp/rx5520-sheet-XXXXXX";

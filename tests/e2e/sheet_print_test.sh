@@ -11,7 +11,8 @@
 #   - Ctrl+P opens our "Print Sheet" dialog with that printer chosen, and
 #     Enter (Print, the default button) sends the job: the PDF that cups-pdf
 #     writes has every caption;
-#   - with the server stopped, Ctrl+P gives a message box, not the dialog.
+#   - with no printer set up, with a queue that refuses jobs and with the
+#     server stopped, Ctrl+P gives a message box.
 # Usage: sheet_print_test.sh PATH_TO_SETTINGS   (any working directory)
 
 set -u
@@ -95,16 +96,6 @@ for _ in $(seq 100); do
   kill -0 "$CUPSD_PID" 2>/dev/null || break
   sleep 0.1
 done
-# The PostScript step of the PDF printer goes through poppler's cairo
-# renderer, which keeps text as text in what cups-pdf writes.
-if ! lpadmin -p SheetPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -D "Sheet PDF" \
-  -o pdftops-renderer-default=pdftocairo 2>"$C/log/lpadmin" || ! lpadmin -d SheetPDF; then
-  e2e_check FAIL "a private cupsd with the PDF printer" "$(cat "$C/log/cupsd.out" "$C/log/lpadmin")"
-  e2e_summary
-  exit 1
-fi
-e2e_check PASS "a private cupsd with the PDF printer as default" "$(lpstat -d)"
-
 # No portal: no session bus at all.
 unset DBUS_SESSION_BUS_ADDRESS
 mkdir -m 0700 "$WORK/runtime"
@@ -115,6 +106,42 @@ mkdir -p "$HOME"
 e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.log"
 WIN=$E2E_WIN
 sleep 1.5
+
+# Ctrl+P, and the message box that the box tells; Enter closes it.
+# Prints the box's window, or nothing when none came.
+print_and_box() {
+  xdotool windowactivate --sync "$WIN" 2>/dev/null
+  sleep 0.2
+  xdotool key --clearmodifiers ctrl+p
+  local box
+  box=$(e2e_wait_window '^Settings$' 15)
+  echo "$box"
+}
+close_box() {
+  [ -n "$1" ] && xdotool windowactivate --sync "$1" 2>/dev/null && xdotool key --clearmodifiers Return
+  sleep 0.3
+}
+
+# ---- A server with no printer --------------------------------------------------
+BOX=$(print_and_box)
+if [ -n "$BOX" ] && [ -z "$(e2e_wait_window '^Print Sheet$' 0)" ]; then
+  e2e_check PASS "with no printer set up, Ctrl+P gives a message box"
+else
+  e2e_check FAIL "with no printer set up, Ctrl+P gives a message box"
+fi
+e2e_screenshot "$WORK/no_printer.png"
+close_box "$BOX"
+
+# The PostScript step of the PDF printer goes through poppler's cairo
+# renderer, which keeps text as text in what cups-pdf writes.
+if ! lpadmin -p SheetPDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -D "Sheet PDF" \
+  -o pdftops-renderer-default=pdftocairo 2>"$C/log/lpadmin" || ! lpadmin -d SheetPDF; then
+  e2e_check FAIL "a private cupsd with the PDF printer" "$(cat "$C/log/cupsd.out" "$C/log/lpadmin")"
+  e2e_summary
+  exit 1
+fi
+e2e_check PASS "a private cupsd with the PDF printer as default" "$(lpstat -d)"
+
 
 # ---- Ctrl+P, then Print -------------------------------------------------------
 xdotool windowactivate --sync "$WIN" 2>/dev/null
@@ -162,6 +189,23 @@ else
   e2e_check FAIL "a job that went through shows no message box"
 fi
 
+# ---- A queue that refuses jobs ----------------------------------------------------
+cupsreject SheetPDF
+xdotool windowactivate --sync "$WIN" 2>/dev/null
+sleep 0.2
+xdotool key --clearmodifiers ctrl+p
+DIALOG=$(e2e_wait_window '^Print Sheet$' 15)
+[ -n "$DIALOG" ] && xdotool windowactivate --sync "$DIALOG" 2>/dev/null && xdotool key --clearmodifiers Return
+BOX=$(e2e_wait_window '^Settings$' 15)
+if [ -n "$DIALOG" ] && [ -n "$BOX" ]; then
+  e2e_check PASS "a queue that refuses the job gives a message box"
+else
+  e2e_check FAIL "a queue that refuses the job gives a message box" "dialog ${DIALOG:-none}, box ${BOX:-none}"
+fi
+sleep 0.3
+e2e_screenshot "$WORK/refused.png"
+close_box "$BOX"
+
 # ---- The server stopped -------------------------------------------------------
 stop_cupsd
 xdotool windowactivate --sync "$WIN" 2>/dev/null
@@ -184,5 +228,5 @@ xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key e
 e2e_expect_exit_zero "Alt+F, E"
-[ -n "${E2E_KEEP:-}" ] && cp "$WORK"/print_dialog.png "$WORK"/no_server.png "$E2E_KEEP"/
+[ -n "${E2E_KEEP:-}" ] && cp "$WORK"/print_dialog.png "$WORK"/no_server.png "$WORK"/no_printer.png "$WORK"/refused.png "$E2E_KEEP"/
 e2e_summary

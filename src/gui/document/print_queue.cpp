@@ -67,6 +67,7 @@ std::string ServerError(const TCupsApi& api) {
   const ipp_status_t status = api.LastError();
   const char* text = api.LastErrorString();
   std::string detail = text != nullptr && *text != '\0' ? text : "no answer";
+  while (!detail.empty() && (detail.back() == '.' || detail.back() == ' ')) detail.pop_back();
   // The connection's own error ("Bad file descriptor") tells a person nothing more.
   if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
     return "The print server (CUPS) is not running or cannot be reached.";

@@ -149,3 +149,24 @@ TEST(PageDocument, APictureIsEmbeddedOnceAtItsOwnResolution) {
 }
 
 }  // namespace
+
+#include "gui/platform/portal_dialogs.h"
+
+namespace {
+
+TEST(PortalFileUri, OnlyALocalFileIsAPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"file:///home/ann/RX-5520%20settings.pdf", "/home/ann/RX-5520 settings.pdf"},
+      {"file://localhost/tmp/a.pdf", "/tmp/a.pdf"},
+      {"file:///tmp/%C3%A4.pdf", "/tmp/\xC3\xA4.pdf"},
+      {"file:///tmp/100%.pdf", "/tmp/100%.pdf"},  // a lone % stays
+      {"file:///tmp/a%00b.pdf", ""},              // a NUL names no file
+      {"file://otherhost/tmp/a.pdf", ""},
+      {"file:relative.pdf", ""},
+      {"https://example.org/a.pdf", ""},
+      {"", ""},
+  };
+  for (const auto& [uri, path] : cases) EXPECT_EQ(platform::PathOfFileUri(uri), path) << uri;
+}
+
+}  // namespace

@@ -328,8 +328,9 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   // The photograph as large as the width and the room the table leaves
   // allow (its 1200 pixels across print at about 170 dots per inch on A4).
   std::unique_ptr<TPicture> photo = std::make_unique<TPicture>();
+  const std::span<const std::uint8_t> photoFile = FindResource(Content.PhotoResource);
   try {
-    photo->LoadFromBytes(FindResource(Content.PhotoResource));
+    photo->LoadFromBytes(photoFile);
   } catch (const std::exception&) {
     photo->Clear();
   }
@@ -375,7 +376,8 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
 
   // ---- The photograph with its circles.
   const TRect photoRect = Bounds(left + (width - photoWidth) / 2, photoTop, photoWidth, photoHeight);
-  if (TGraphic* g = photo->Graphic()) Page.DrawPicture(*g, photoRect);
+  // The file goes in as it is where it is the photograph's JPEG.
+  if (TGraphic* g = photo->Graphic()) Page.DrawPicture(*g, photoRect, photoFile);
   photo.reset();
   C.Pen().SetStyle(psSolid);
   for (const TSheetRow& row : Content.Rows) {

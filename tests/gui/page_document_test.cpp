@@ -11,6 +11,8 @@
 #include "gui/document/page_document.h"
 #include "gui/graphics/bitmap.h"
 #include "gui/graphics/canvas.h"
+#include "gui/graphics/picture.h"
+#include "jpeg_fixture.h"
 
 namespace {
 
@@ -146,6 +148,50 @@ TEST(PageDocument, APictureIsEmbeddedOnceAtItsOwnResolution) {
       EXPECT_NE(bytes.find("width=\"595.2756pt\""), std::string::npos) << bytes.substr(0, 300);
     }
   }
+}
+
+TEST(PageDocument, APhotographsJpegFileGoesInAsItIs) {
+  const std::vector<TColor> pixels(30 * 20, RGBColor(200, 40, 40));
+  const auto jpeg = MakeJpeg(30, 20, pixels);
+  const auto progressive = MakeJpeg(30, 20, pixels, false, true);
+  const auto other = MakeJpeg(20, 30, pixels);
+  const auto gray = MakeJpeg(30, 20, pixels, true);
+  TPicture picture;
+  picture.LoadFromBytes(jpeg);
+  struct Case {
+    const char* Name;
+    std::vector<std::uint8_t> Encoded;
+    bool AsFile;
+  };
+  const Case cases[] = {
+      {"its own file", jpeg, true},
+      {"a progressive file of its size", progressive, true},
+      {"a file of another size", other, false},
+      {"a grey file", gray, false},
+      {"no JPEG", {'B', 'M', 0, 0}, false},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) {
+    TPageDocument pdf(TPageFormat::Pdf, A4Paper());
+    pdf.DrawPicture(*picture.Graphic(), Bounds(50, 50, 300, 200), c.Encoded);
+    const std::string bytes = pdf.Finish();
+    EXPECT_EQ(Count(bytes, "/Subtype /Image"), 1u) << c.Name;
+    EXPECT_EQ(Count(bytes, "/DCTDecode"), c.AsFile ? 1u : 0u) << c.Name;
+    if (c.AsFile) {
+      const std::string file(c.Encoded.begin(), c.Encoded.end());
+      EXPECT_NE(bytes.find(file), std::string::npos) << c.Name << ": the file byte for byte";
+    }
+    TPageDocument svg(TPageFormat::Svg, A4Paper());
+    svg.DrawPicture(*picture.Graphic(), Bounds(50, 50, 300, 200), c.Encoded);
+    EXPECT_EQ(Count(svg.Finish(), "data:image/jpeg"), c.AsFile ? 1u : 0u) << c.Name;
+  }
+  // A PNG page draws pixels, file or not.
+  TPageDocument png(TPageFormat::Png, A4Paper(), 96);
+  png.DrawPicture(*picture.Graphic(), Bounds(96, 96, 30, 20), jpeg);
+  const TDecoded page(png.Finish());
+  const std::uint32_t c = page.At(110, 105);
+  EXPECT_NEAR(static_cast<int>(c >> 16), 200, 6);
+  EXPECT_NEAR(static_cast<int>(c & 0xFF), 40, 6);
 }
 
 }  // namespace

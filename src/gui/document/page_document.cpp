@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "gui/graphics/bitmap.h"
 #include "gui/graphics/canvas.h"
@@ -29,6 +31,35 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// The size a baseline or progressive JPEG file gives in its frame header,
+// or (0, 0) for bytes that are no such file.
+TPoint JpegSize(std::span<const std::uint8_t> d) {
+  if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return {};
+  std::size_t at = 2;
+  while (at + 4 <= d.size()) {
+    if (d[at] != 0xFF) return {};
+    const std::uint8_t marker = d[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(d[at + 2]) << 8 | d[at + 3];
+    if (length < 2) return {};
+    // Start of frame: 0xC0..0xCF less DHT (C4), JPG (C8) and DAC (CC).
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (at + 9 > d.size() || length < 7) return {};
+      const int h = d[at + 5] << 8 | d[at + 6];
+      const int w = d[at + 7] << 8 | d[at + 8];
+      // Three components (colour): a grey or CMYK file is embedded as pixels.
+      if (at + 10 > d.size() || d[at + 9] != 3) return {};
+      return {w, h};
+    }
+    if (marker == 0xD9 || marker == 0xDA) return {};  // image data before any frame
+    at += 2 + length;
+  }
+  return {};
 }
 
 }  // namespace
@@ -153,7 +184,7 @@ std::unique_ptr<TCanvas> TPageDocument::DrawingCanvas(const TRect& Dest, int W, 
   return canvas;
 }
 
-void TPageDocument::DrawPicture(const TGraphic& Picture, const TRect& Dest) {
+void TPageDocument::DrawPicture(const TGraphic& Picture, const TRect& Dest, std::span<const std::uint8_t> Encoded) {
   if (Picture.Empty() || Dest.IsEmpty()) return;
   // The picture's own pixels, whatever kind of graphic holds them: copied
   // once at their size, then embedded as one image scaled onto the page.
@@ -161,6 +192,15 @@ void TPageDocument::DrawPicture(const TGraphic& Picture, const TRect& Dest) {
   Picture.Draw(pixels.Canvas(), Bounds(0, 0, Picture.Width(), Picture.Height()));
   cairo_surface_t* source = pixels.Surface();
   cairo_surface_flush(source);
+  if (FFormat != TPageFormat::Png && JpegSize(Encoded) == TPoint{Picture.Width(), Picture.Height()}) {
+    // The file itself goes into the document; the page keeps its own copy
+    // until it is finished.
+    auto* copy = static_cast<unsigned char*>(std::malloc(Encoded.size()));
+    if (copy != nullptr) {
+      std::memcpy(copy, Encoded.data(), Encoded.size());
+      cairo_surface_set_mime_data(source, CAIRO_MIME_TYPE_JPEG, copy, Encoded.size(), std::free, copy);
+    }
+  }
   cairo_t* cr = FCanvas->Handle();
   cairo_save(cr);
   cairo_rectangle(cr, Dest.Left, Dest.Top, Dest.Width(), Dest.Height());

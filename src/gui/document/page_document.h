@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,8 +65,11 @@ class TPageDocument {
   std::unique_ptr<TCanvas> DrawingCanvas(const TRect& Dest, int W, int H, int QuarterTurns = 0);
 
   // Draws a picture scaled to fill Dest (page units), its pixels embedded
-  // once at their own resolution (the PNG page resamples them).
-  void DrawPicture(const TGraphic& Picture, const TRect& Dest);
+  // once at their own resolution (the PNG page resamples them). Encoded may
+  // give the JPEG file the picture was decoded from: the vector formats then
+  // embed that file as it is, smaller and quicker than its pixels. Bytes that
+  // are not a JPEG of the picture's size are not used.
+  void DrawPicture(const TGraphic& Picture, const TRect& Dest, std::span<const std::uint8_t> Encoded = {});
 
   // The document's title and the program that made it, where the format
   // keeps them (PDF).

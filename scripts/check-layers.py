@@ -33,6 +33,7 @@ LAYERS = [
     "gui/platform/sdl",
     "gui/graphics",
     "gui/text",
+    "gui/document",
     "gui/kernel",
     "gui/controls",
     "gui/widgets",

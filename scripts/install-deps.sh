@@ -21,6 +21,7 @@ PACKAGES=(
   xsettingsd
   libjpeg-turbo-progs
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  locales libxml2-utils
 )
 
 missing=()

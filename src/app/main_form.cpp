@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "app/sheet_commands.h"
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/tech_form.h"
 
@@ -19,6 +20,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   RegisterAppClasses();
   RegisterMethod("FormCreate", TNotifyEvent([this](TObject* s) { FormCreate(s); }));
   RegisterMethod("Exit2Click", TNotifyEvent([this](TObject* s) { Exit2Click(s); }));
+  RegisterMethod("SaveSheet1Click", TNotifyEvent([this](TObject* s) { SaveSheet1Click(s); }));
+  RegisterMethod("PrintSheet1Click", TNotifyEvent([this](TObject* s) { PrintSheet1Click(s); }));
   RegisterMethod("Howtousethisprogram1Click", TNotifyEvent([this](TObject* s) { Howtousethisprogram1Click(s); }));
   RegisterMethod("TechnicalSupport1Click", TNotifyEvent([this](TObject* s) { TechnicalSupport1Click(s); }));
   RegisterMethod("PullJumperClick", TNotifyEvent([this](TObject* s) { PullJumperClick(s); }));
@@ -68,6 +71,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   Bind(VCC3Radio, "VCC3Radio");
   Bind(MainMenu1, "MainMenu1");
   Bind(File1, "File1");
+  Bind(SaveSheet1, "SaveSheet1");
+  Bind(PrintSheet1, "PrintSheet1");
+  Bind(N1, "N1");
   Bind(Exit2, "Exit2");
   Bind(Help1, "Help1");
   Bind(Howtousethisprogram1, "Howtousethisprogram1");
@@ -99,11 +105,29 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormCreate(TObject*) {
-  // The supporter builds its windows at the first idle moment.
-  if (Application) Application->OnIdle = [this](TObject* s, bool& done) { SetSup->StartupIdle(s, done); };
+  // The supporter builds its windows at the first idle moment; the command it
+  // adds to the File menu goes after the sheet's.
+  if (Application)
+    Application->OnIdle = [this](TObject* s, bool& done) {
+      SetSup->StartupIdle(s, done);
+      KeepSheetCommandsFirst();
+    };
+}
+
+void TMainForm::KeepSheetCommandsFirst() {
+  TMenuItem* head[] = {SaveSheet1, PrintSheet1, N1};
+  for (int i = 0; i < 3; ++i) {
+    if (File1->IndexOf(head[i]) == i) continue;
+    File1->Remove(head[i]);
+    File1->Insert(i, head[i]);
+  }
 }
 
 void TMainForm::Exit2Click(TObject*) { Close(); }
+
+void TMainForm::SaveSheet1Click(TObject*) { SaveSheet(*this); }
+
+void TMainForm::PrintSheet1Click(TObject*) { PrintSheet(*this); }
 
 // NOTE: The supporter builds these windows at the first idle moment; a
 // command chosen before then finds none and does nothing.

@@ -55,6 +55,9 @@ class TMainForm : public TForm {
   TRadioButton* VCC3Radio = nullptr;
   TMainMenu* MainMenu1 = nullptr;
   TMenuItem* File1 = nullptr;
+  TMenuItem* SaveSheet1 = nullptr;
+  TMenuItem* PrintSheet1 = nullptr;
+  TMenuItem* N1 = nullptr;
   TMenuItem* Exit2 = nullptr;
   TMenuItem* Help1 = nullptr;
   TMenuItem* Howtousethisprogram1 = nullptr;
@@ -63,6 +66,12 @@ class TMainForm : public TForm {
 
   void FormCreate(TObject* Sender);
   void Exit2Click(TObject* Sender);
+  // The configuration sheet of the settings chosen so far.
+  void SaveSheet1Click(TObject* Sender);
+  void PrintSheet1Click(TObject* Sender);
+  // The sheet's commands and their separator head the File menu, before the
+  // design's items, whatever is added to the menu at start-up.
+  void KeepSheetCommandsFirst();
   void Howtousethisprogram1Click(TObject* Sender);
   void TechnicalSupport1Click(TObject* Sender);
 

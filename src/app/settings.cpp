@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/main_form.h"
 #include "app/program.h"
+#include "app/sheet_commands.h"
 
 int main(int argc, char** argv) {
   std::string_view name = argc > 0 && argv[0] ? argv[0] : "rx5520-settings";
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr, &options))
     return *answered;
   RegisterAppResources();
+  if (options.ExportSheet) return ExportSheetCommand(std::string(name).c_str(), *options.ExportSheet, stderr);
   const TColorSchemeChoice scheme = options.ColorScheme == "light"           ? TColorSchemeChoice::Light
                                     : options.ColorScheme == "dark"          ? TColorSchemeChoice::Dark
                                     : options.ColorScheme == "high-contrast" ? TColorSchemeChoice::HighContrast

@@ -455,8 +455,9 @@ TEST_F(HelpWindowTest, CloseHidesOnlyItsOwnWindowAndEscHidesEither) {
   EXPECT_TRUE(MainForm->Visible());
 
   // Esc in a window presses its Close button.
-  ASSERT_EQ(MainForm->File1->Items(0)->Name(), "DisplayPCI");
-  MainForm->File1->Items(0)->Click();
+  // (The installed-cards command follows the sheet's commands and their line.)
+  ASSERT_EQ(MainForm->File1->Items(3)->Name(), "DisplayPCI");
+  MainForm->File1->Items(3)->Click();
   Settle();
   ASSERT_TRUE(pci->Visible());
   for (TForm* f : {static_cast<TForm*>(tech), static_cast<TForm*>(pci)}) {

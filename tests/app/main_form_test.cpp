@@ -157,7 +157,8 @@ TEST_F(MainFormTest, MenuBarAndItsCommands) {
     const char* Name;
   };
   const std::vector<std::pair<Entry, std::vector<Entry>>> expected = {
-      {{"&File", "File1"}, {{"&Exit", "Exit2"}}},
+      {{"&File", "File1"},
+       {{"&Save Sheet...", "SaveSheet1"}, {"&Print Sheet...", "PrintSheet1"}, {"-", "N1"}, {"&Exit", "Exit2"}}},
       {{"&Settings", "Settings1"},
        {{"&Pull-Up Configuration", "PullUpConfiguration1"},
         {"&External Power", "ExternalPower1"},
@@ -246,14 +247,14 @@ TEST_F(MainFormTest, CloseBoxEndsTheProgram) {
 
 TEST_F(MainFormTest, ExitByMouse) {
   Start();
-  // Click File on the bar, then Exit in its pull-down.
+  // Click File on the bar, then Exit, the last item of its pull-down.
   TRect file = MainForm->MenuBar()->ItemRect(0);
   TPoint o = MainForm->ClientOrigin();
   ClickAt(o.X + file.Left + 5, o.Y - MainForm->MenuBarHeight() + 5);
   ASSERT_TRUE(MainForm->MenuBar()->Tracking());
   TRect pull = MainForm->MenuBar()->PullDownRect();
   ASSERT_FALSE(pull.IsEmpty());
-  ClickAt(pull.Left + 20, pull.Top + 10);
+  ClickAt(pull.Left + 20, pull.Bottom - 10);
   EXPECT_TRUE(App->Terminated());
 }
 

@@ -112,11 +112,15 @@ TEST_P(ScaleTest, MenuBarAndPullDown) {
   Press('F', platform::kModAlt);
   TMenuBar* bar = MainForm->MenuBar();
   ASSERT_TRUE(bar->Tracking());
-  // File: Exit and the separator-free items, each 20 high, 2 above and below.
-  int items = 0;
-  for (int i = 0; i < MainForm->File1->Count(); ++i) items += MainForm->File1->Items(i)->Visible() ? 1 : 0;
+  // File: its items each 20 high, its lines 8, 2 above and below.
+  int items = 0, lines = 0;
+  for (int i = 0; i < MainForm->File1->Count(); ++i) {
+    if (!MainForm->File1->Items(i)->Visible()) continue;
+    (MainForm->File1->Items(i)->IsLine() ? lines : items) += 1;
+  }
   ASSERT_GT(items, 0);
-  EXPECT_EQ(bar->PullDownRect().Height(), S(2) + items * S(20) + S(2));
+  ASSERT_EQ(lines, 1) << "the line under the sheet's commands";
+  EXPECT_EQ(bar->PullDownRect().Height(), S(2) + items * S(20) + lines * S(8) + S(2));
   Press(platform::kEscape);
 }
 

@@ -69,7 +69,7 @@ TEST_F(SupporterTest, StartUpRunsOnceAndTheHelpWindowOpensOnceAtTheFirstTick) {
   ASSERT_NE(help, nullptr);
   ASSERT_NE(Sup()->FTechForm, nullptr);
   EXPECT_EQ(Sup()->FPCIForm, nullptr) << "the layout gives no card-string handler";
-  EXPECT_EQ(TopItem("&File")->Count(), 1) << "and so no installed-cards command";
+  EXPECT_EQ(TopItem("&File")->Count(), 4) << "the sheet's commands, a line and Exit: no installed-cards command";
   EXPECT_TRUE(Sup()->FHelpPending);
   EXPECT_EQ(Desk->TimersHeld(), 1);
 
@@ -185,7 +185,7 @@ TEST_F(SupporterTest, HeaderCaptionsAndEveryTextFollowTheChosenCardName) {
       const std::string card = c.UseB ? "RX-7700" : "RX-5520";
       ASSERT_NE(Sup()->FPCIForm, nullptr);
       EXPECT_EQ(Sup()->FPCIForm->Caption(), card + " Cards installed");
-      EXPECT_EQ(TopItem("&File")->Items(0)->Caption(), "Display " + card + " Cards Installed");
+      EXPECT_EQ(TopItem("&File")->Items(3)->Caption(), "Display " + card + " Cards Installed");
       EXPECT_THAT(Sup()->FHelpForm->HelpRich->Document().Lines(),
                   testing::Contains("To see a list of " + card + " cards installed, click \"Display " + card +
                                     " Cards Installed\" under the File menu."));
@@ -198,7 +198,7 @@ TEST_F(SupporterTest, HeaderCaptionsAndEveryTextFollowTheChosenCardName) {
   }
 }
 
-TEST_F(SupporterTest, InstalledCardsCommandHeadsTheFileMenuAndShowsTheWindow) {
+TEST_F(SupporterTest, InstalledCardsCommandHeadsTheDesignsFileItemsAndShowsTheWindow) {
   Create();
   Sup()->OnGetCardString = CardTexts({"A"});
   ShowAndSettle();
@@ -213,13 +213,17 @@ TEST_F(SupporterTest, InstalledCardsCommandHeadsTheFileMenuAndShowsTheWindow) {
   EXPECT_EQ(pci->PCIMemo->Text(), "No Card Found");
   EXPECT_EQ(Sup()->FHeaderLabel->Caption(), "No RX-5520 Found");
 
+  // After the sheet's commands and their line, ahead of the design's Exit.
   TMenuItem* file = TopItem("&File");
-  ASSERT_EQ(file->Count(), 2);
-  TMenuItem* command = file->Items(0);
+  ASSERT_EQ(file->Count(), 5);
+  EXPECT_EQ(file->Items(0), MainForm->SaveSheet1);
+  EXPECT_EQ(file->Items(1), MainForm->PrintSheet1);
+  EXPECT_TRUE(file->Items(2)->IsLine());
+  TMenuItem* command = file->Items(3);
   EXPECT_EQ(command->Name(), "DisplayPCI");
   EXPECT_EQ(command->Caption(), "Display RX-5520 Cards Installed");
   EXPECT_EQ(command->Owner(), file);
-  EXPECT_EQ(file->Items(1), MainForm->Exit2);
+  EXPECT_EQ(file->Items(4), MainForm->Exit2);
 
   pci->Close();
   EXPECT_FALSE(pci->Visible());
@@ -264,7 +268,7 @@ TEST_F(SupporterTest, OnlyATopLevelItemCaptionedExactlyAmpersandFileGetsTheComma
     MainForm->File1->SetCaption(caption);
     Sup()->OnGetCardString = CardTexts({"A"});
     ShowAndSettle();
-    EXPECT_EQ(MainForm->File1->Count(), 1);
+    EXPECT_EQ(MainForm->File1->Count(), 4);
     EXPECT_EQ(MainForm->FindComponent("DisplayPCI"), nullptr);
     for (int i = 0; i < MainForm->MainMenu1->Items()->Count(); ++i)
       EXPECT_EQ(MainForm->MainMenu1->Items()->Items(i)->Find("Display RX-5520 Cards Installed"), nullptr);

@@ -90,6 +90,17 @@ def main():
         items = children(settings)
         check(len(items) == 3 and all(i.getRole() == pyatspi.ROLE_CHECK_MENU_ITEM for i in items),
               "the generated items are check menu items", ", ".join(i.name for i in items))
+        # The sheet's commands head the File menu, with their letters and shortcuts.
+        file_menu = [m for m in children(bars[0]) if m.name == "File"][0]
+        keys = {}
+        for i in children(file_menu):
+            if i.getRole() == pyatspi.ROLE_MENU_ITEM:
+                keys[i.name] = i.queryAction().getKeyBinding(0)
+        names = [i.name for i in children(file_menu)]
+        check(names[:2] == ["Save Sheet...", "Print Sheet..."] and "Exit" in names,
+              "File holds Save Sheet... and Print Sheet... first, and Exit", ", ".join(names))
+        check(keys.get("Save Sheet...") == "s;;<Control>s" and keys.get("Print Sheet...") == "p;;<Control>p",
+              "their letters and shortcuts are told", str(keys))
 
     circles = [b for b in by_role(frame, pyatspi.ROLE_PUSH_BUTTON)
                if b.parent is not None and b.parent.getRole() == pyatspi.ROLE_PANEL and b.description

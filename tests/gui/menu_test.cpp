@@ -255,3 +255,108 @@ TEST_F(MenuTest, TheChoosingLetterTypesNothing) {
   Press('X');
   EXPECT_EQ(typist->Typed, U"x");
 }
+
+namespace {
+
+TEST(ShortCutText, ReadAndWrittenAsMenusShowThem) {
+  struct Case {
+    const char* Text;
+    TShortCut Key;
+    const char* Shown;  // as the pull-down writes it back
+    const char* Binding;
+  };
+  const Case cases[] = {
+      {"Ctrl+S", static_cast<TShortCut>(scCtrl | 'S'), "Ctrl+S", "<Control>s"},
+      {"ctrl+p", static_cast<TShortCut>(scCtrl | 'P'), "Ctrl+P", "<Control>p"},
+      {"Control+Shift+F1", static_cast<TShortCut>(scCtrl | scShift | platform::kF1), "Shift+Ctrl+F1",
+       "<Shift><Control>F1"},
+      {"Alt+Del", static_cast<TShortCut>(scAlt | platform::kDelete), "Alt+Del", "<Alt>Del"},
+      {"F10", static_cast<TShortCut>(platform::kF10), "F10", "F10"},
+      {"Ctrl+7", static_cast<TShortCut>(scCtrl | '7'), "Ctrl+7", "<Control>7"},
+      // Names of no key.
+      {"", scNone, "", ""},
+      {"Ctrl+", scNone, "", ""},
+      {"Hyper+S", scNone, "", ""},
+      {"Ctrl+SS", scNone, "", ""},
+      {"Ctrl+F13", scNone, "", ""},
+      {"Ctrl+!", scNone, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextToShortCut(c.Text), c.Key) << c.Text;
+    EXPECT_EQ(ShortCutToText(c.Key), c.Shown) << c.Text;
+    EXPECT_EQ(ShortCutToKeyBinding(c.Key), c.Binding) << c.Text;
+  }
+}
+
+TEST_F(MenuTest, AShortCutRunsItsItemFromTheFormWhileNoMenuIsOpen) {
+  open->SetShortCut(static_cast<TShortCut>(scCtrl | 'O'));
+  about->SetShortCut(static_cast<TShortCut>(scCtrl | scShift | 'A'));
+  Settle();
+  struct Step {
+    int Key;
+    unsigned Mods;
+    std::vector<std::string> Chosen;
+  };
+  using platform::kModAlt;
+  using platform::kModCtrl;
+  using platform::kModShift;
+  const Step steps[] = {
+      {'O', kModCtrl, {"&Open"}},
+      {'O', 0, {}},                        // the key alone is no shortcut
+      {'O', kModCtrl | kModShift, {}},     // nor with other modifiers
+      {'A', kModCtrl | kModShift, {"&About"}},  // in another menu too
+      {'A', kModCtrl, {}},
+  };
+  for (const Step& s : steps) {
+    chosen.clear();
+    Press(s.Key, s.Mods);
+    Settle();
+    EXPECT_EQ(chosen, s.Chosen) << "key " << s.Key << " mods " << s.Mods;
+    EXPECT_FALSE(form->MenuBar()->Tracking());
+  }
+  // A disabled or hidden item does not run.
+  open->SetEnabled(false);
+  chosen.clear();
+  Press('O', kModCtrl);
+  Settle();
+  EXPECT_TRUE(chosen.empty());
+  open->SetEnabled(true);
+  open->SetVisible(false);
+  Press('O', kModCtrl);
+  Settle();
+  EXPECT_TRUE(chosen.empty());
+  open->SetVisible(true);
+  // While a menu is open the shortcut is not taken from it.
+  Press('H', kModAlt);
+  ASSERT_TRUE(form->MenuBar()->Tracking());
+  Press('O', kModCtrl);
+  Settle();
+  EXPECT_TRUE(chosen.empty());
+  Press(platform::kEscape);
+  Press(platform::kEscape);
+}
+
+TEST_F(MenuTest, APullDownShowsTheShortCutsInAColumnAtItsRight) {
+  Press('F', platform::kModAlt);
+  const int plain = form->MenuBar()->PullDownRect().Width();
+  Press(platform::kEscape);
+  Press(platform::kEscape);
+  open->SetShortCut(static_cast<TShortCut>(scCtrl | 'O'));
+  Press('F', platform::kModAlt);
+  Press(platform::kDown);  // the highlight onto Exit, off the Open row
+  platform::HeadlessWindow* pull = PullDown();
+  ASSERT_NE(pull, nullptr);
+  const TRect r = form->MenuBar()->PullDownRect();
+  TFont f = TMenuBar::ItemFont();
+  // Wider by the gap and the shortcut's text.
+  EXPECT_EQ(r.Width(), plain + 20 + f.TextExtent("Ctrl+O").X);
+  // "Ctrl+O" ends 24 pixels from the right edge, on the Open row; the Exit
+  // row has nothing there.
+  const int right = r.Width() - 24, x0 = right - f.TextExtent("Ctrl+O").X;
+  EXPECT_GT(CountDark(pull, Rect(x0, 2, right, 22)), 10);
+  EXPECT_EQ(CountDark(pull, Rect(x0, 2 + 20 + 8, right, 2 + 20 + 8 + 20)), 0);
+  Press(platform::kEscape);
+  Press(platform::kEscape);
+}
+
+}  // namespace

@@ -345,6 +345,12 @@ class TSoak {
     app->OnException = [this](TObject*, const std::exception& E) { FReports.push_back(E.what()); };
     app->CreateForm(MainForm);
     FMain = MainForm;
+    // The sheet's commands reach past the program (a file in the home
+    // folder, the print server, the desktop's dialogs) and end on threads of
+    // their own: a seed replays only what is the program's. The end-to-end
+    // tests (tests/e2e/sheet_*) drive them.
+    MainForm->SaveSheet1->SetEnabled(false);
+    MainForm->PrintSheet1->SetEnabled(false);
     auto* host = new TCalibrationHost(MainForm);
     FHost = TWeakRef<TCalibrationHost>(host);
     host->ChannelsGood = FRandom.Chance(500);

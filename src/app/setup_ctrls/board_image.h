@@ -82,6 +82,7 @@ class TBoardImage : public TCustomPanel {
   // a screen that scales by more than 1.25 a stretched board draws from it,
   // so that the card stays sharp; it is decoded then, and only then.
   void SetSharpResource(const std::string& Name);
+  const std::string& SharpResource() const { return FSharpResource; }
   // The graphic a paint draws: the sharp one when in use, else the picture's.
   TGraphic* ShownGraphic();
 

@@ -57,6 +57,9 @@ void DescribeMenuItem(TMenuItem* Item, TAccessibleInfo& Info) {
     const char lower = static_cast<char>(key - 'A' + 'a');
     Info.KeyBinding = top ? std::string("<Alt>") + lower : std::string(1, lower);
   }
+  // Toolkits give "mnemonic;path;shortcut": the shortcut goes third.
+  if (const std::string keys = ShortCutToKeyBinding(Item->ShortCut()); !keys.empty())
+    Info.KeyBinding += ";;" + keys;
 }
 
 // Actions asked for from outside run from the message loop, as a click that

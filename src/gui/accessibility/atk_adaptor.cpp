@@ -101,6 +101,7 @@ AtkRole RoleOf(TAccRole r) {
     case TAccRole::Text: return ATK_ROLE_TEXT;
     case TAccRole::StatusBar: return ATK_ROLE_STATUSBAR;
     case TAccRole::ScrollBar: return ATK_ROLE_SCROLL_BAR;
+    case TAccRole::SpinButton: return ATK_ROLE_SPIN_BUTTON;
     case TAccRole::Panel: return ATK_ROLE_PANEL;
     case TAccRole::Image: return ATK_ROLE_IMAGE;
     case TAccRole::Unknown: break;

@@ -39,7 +39,93 @@ void NotifyMenuChildren(TMenuItem* Parent) {
 }
 }  // namespace
 
+namespace {
+struct TKeyName {
+  int Key;
+  const char* Name;
+};
+constexpr TKeyName kKeyNames[] = {
+    {platform::kBack, "Backspace"}, {platform::kTab, "Tab"},     {platform::kReturn, "Enter"},
+    {platform::kEscape, "Esc"},     {platform::kSpace, "Space"}, {platform::kPageUp, "PgUp"},
+    {platform::kPageDown, "PgDn"},  {platform::kEnd, "End"},     {platform::kHome, "Home"},
+    {platform::kLeft, "Left"},      {platform::kUp, "Up"},       {platform::kRight, "Right"},
+    {platform::kDown, "Down"},      {platform::kDelete, "Del"},
+};
+
+std::string KeyName(int Key) {
+  if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) return std::string(1, static_cast<char>(Key));
+  if (Key >= platform::kF1 && Key < platform::kF1 + 12) return "F" + std::to_string(Key - platform::kF1 + 1);
+  for (const TKeyName& k : kKeyNames) {
+    if (k.Key == Key) return k.Name;
+  }
+  return {};
+}
+
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string ShortCutToText(TShortCut ShortCut) {
+  const std::string key = KeyName(ShortCut & 0xFF);
+  if (key.empty()) return {};
+  std::string text;
+  if (ShortCut & scShift) text += "Shift+";
+  if (ShortCut & scCtrl) text += "Ctrl+";
+  if (ShortCut & scAlt) text += "Alt+";
+  return text + key;
+}
+
+TShortCut TextToShortCut(std::string_view Text) {
+  TShortCut mods = 0;
+  while (true) {
+    const std::size_t plus = Text.find('+', 1);  // "Ctrl++" would be the plus key: none here
+    if (plus == std::string_view::npos) break;
+    const std::string_view word = Text.substr(0, plus);
+    if (SameWord(word, "Shift")) mods |= scShift;
+    else if (SameWord(word, "Ctrl") || SameWord(word, "Control")) mods |= scCtrl;
+    else if (SameWord(word, "Alt")) mods |= scAlt;
+    else return scNone;
+    Text.remove_prefix(plus + 1);
+  }
+  if (Text.empty()) return scNone;
+  if (Text.size() == 1) {
+    const int c = std::toupper(static_cast<unsigned char>(Text[0]));
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<TShortCut>(mods | c);
+    return scNone;
+  }
+  for (int f = 1; f <= 12; ++f) {
+    if (SameWord(Text, "F" + std::to_string(f))) return static_cast<TShortCut>(mods | (platform::kF1 + f - 1));
+  }
+  for (const TKeyName& k : kKeyNames) {
+    if (SameWord(Text, k.Name)) return static_cast<TShortCut>(mods | k.Key);
+  }
+  return scNone;
+}
+
+std::string ShortCutToKeyBinding(TShortCut ShortCut) {
+  std::string key = KeyName(ShortCut & 0xFF);
+  if (key.empty()) return {};
+  if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+  std::string text;
+  if (ShortCut & scShift) text += "<Shift>";
+  if (ShortCut & scCtrl) text += "<Control>";
+  if (ShortCut & scAlt) text += "<Alt>";
+  return text + key;
+}
+
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TMenuItem::SetShortCut(TShortCut v) {
+  if (v == FShortCut) return;
+  FShortCut = v;
+  Changed();
+  NotifyAccessible(this, TAccEvent::NameChanged);
+}
 
 TMenuItem::~TMenuItem() {
   while (!FItems.empty()) {
@@ -183,6 +269,7 @@ constexpr int kPullItemHeight = 20;
 constexpr int kPullLineHeight = 8;
 constexpr int kPullCheckColumn = 22;
 constexpr int kPullRightPad = 24;
+constexpr int kPullKeyGap = 20;  // between the longest caption and the shortcuts
 }  // namespace
 
 TFont TMenuBar::ItemFont() {
@@ -377,7 +464,7 @@ void TMenuBar::OpenMenu(int Index, bool FromKeyboard) {
   }
   TFont f = ItemFont();
   const int edge = Scaled(2);
-  int w = 0, h = edge;
+  int w = 0, h = edge, keys = 0;
   FPullTops.clear();
   for (TMenuItem* it : items) {
     FPullTops.push_back(h);
@@ -389,11 +476,14 @@ void TMenuBar::OpenMenu(int Index, bool FromKeyboard) {
     fmt.Prefix = true;
     fmt.SingleLine = true;
     w = std::max(w, f.TextExtent(it->Caption(), fmt).X);
+    if (it->ShortCut() != scNone) keys = std::max(keys, f.TextExtent(ShortCutToText(it->ShortCut())).X);
     h += Scaled(kPullItemHeight);
   }
   FPullTops.push_back(h);
   h += edge;
   w += Scaled(kPullCheckColumn + kPullRightPad + 4);
+  // The shortcuts in a column of their own at the right.
+  if (keys > 0) w += Scaled(kPullKeyGap) + keys;
   TRect ir = ItemRect(Index);
   TPoint origin = FForm->ClientOrigin();
   int x = origin.X + ir.Left;
@@ -484,6 +574,10 @@ void TMenuBar::PaintPullDown() {
     c.Brush().SetStyle(bsClear);
     TRect tr = Rect(checkColumn, top, w - Scaled(kPullRightPad), top + itemHeight);
     c.DrawText(tr, it->Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (it->ShortCut() != scNone) {
+      TRect kr = tr;
+      c.DrawText(kr, ShortCutToText(it->ShortCut()), DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
   }
   cairo_surface_flush(FPullBuffer->Surface());
   FPull->Present(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(FPullBuffer->Surface())),
@@ -576,6 +670,25 @@ void TMenuBar::Choose(TMenuItem* Item) {
   if (ref && Application) Application->Guard(Item, [Item] { Item->Click(); });
 }
 
+TMenuItem* TMenuBar::FindShortCut(int Key, unsigned Shift) const {
+  if (!FListening || Key <= 0 || Key > 0xFF) return nullptr;
+  TShortCut wanted = static_cast<TShortCut>(Key);
+  if (Shift & ssShift) wanted |= scShift;
+  if (Shift & ssCtrl) wanted |= scCtrl;
+  if (Shift & ssAlt) wanted |= scAlt;
+  // Depth first, in menu order: the first item that has it wins.
+  std::function<TMenuItem*(TMenuItem*)> search = [&](TMenuItem* parent) -> TMenuItem* {
+    for (int i = 0; i < parent->Count(); ++i) {
+      TMenuItem* it = parent->Items(i);
+      if (!it->Visible() || !it->Enabled()) continue;
+      if (it->ShortCut() == wanted && !it->IsLine()) return it;
+      if (TMenuItem* found = search(it)) return found;
+    }
+    return nullptr;
+  };
+  return search(FListening->Items());
+}
+
 void TMenuBar::PointerEvent(const platform::Event& e) {
   TPoint s{e.x, e.y};
   using platform::EventType;
@@ -634,6 +747,12 @@ bool TMenuBar::KeyDown(int Key, unsigned Shift) {
     return false;
   };
   if (!FTracking) {
+    if (Shift & (ssCtrl | ssAlt)) {
+      if (TMenuItem* item = FindShortCut(Key, Shift)) {
+        Choose(item);
+        return true;
+      }
+    }
     if ((Shift & ssAlt) && !(Shift & ssCtrl) && Key > 0 && Key < 128 && std::isalnum(Key)) return openByLetter(Key);
     if (Key == platform::kF10 && !(Shift & (ssCtrl | ssShift))) {
       OpenMenu(0, true);

@@ -18,6 +18,19 @@ class TMainMenu;
 class TCustomForm;
 class TBitmap;
 
+// A keyboard shortcut of a menu item: a key code (platform::Key, letters as
+// their upper-case ASCII) with modifier bits; 0 for none.
+using TShortCut = std::uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
+// "Ctrl+S", "Shift+Ctrl+F1": the modifiers Shift, Ctrl, Alt in that order,
+// then the key; "" for none.
+std::string ShortCutToText(TShortCut ShortCut);
+// The other way round (any case, modifiers in any order); 0 for a text that
+// names no key.
+TShortCut TextToShortCut(std::string_view Text);
+// As desktop toolkits write it for assistive technologies: "<Control>s".
+std::string ShortCutToKeyBinding(TShortCut ShortCut);
+
 class TMenuItem : public TComponent {
  public:
   explicit TMenuItem(TComponent* AOwner);
@@ -33,6 +46,10 @@ class TMenuItem : public TComponent {
   bool Visible() const { return FVisible; }
   void SetVisible(bool v);
   bool IsLine() const { return FCaption == "-"; }
+  // Runs the item from anywhere in its form while no menu is open; shown at
+  // the right of its pull-down.
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut v);
   // Whether the item is one that shows a check (for assistive technologies:
   // a check item even while unchecked).
   bool Checkable = false;
@@ -64,6 +81,7 @@ class TMenuItem : public TComponent {
   bool FChecked = false;
   bool FEnabled = true;
   bool FVisible = true;
+  TShortCut FShortCut = scNone;
   TMenuItem* FParent = nullptr;
   std::vector<TMenuItem*> FItems;
 };
@@ -129,6 +147,9 @@ class TMenuBar final : public TPointerGrab {
   std::vector<TMenuItem*> TopItems() const;
   // Closes the menus and runs the item's command, as choosing it does.
   void Choose(TMenuItem* Item);
+  // The enabled item, shown with its menu, whose shortcut is Key with
+  // Shift (TShiftState bits), or null.
+  TMenuItem* FindShortCut(int Key, unsigned Shift) const;
 
   void GrabbedPointer(const platform::Event& e) override { PointerEvent(e); }
   bool GrabbedWindowEvent(const platform::Event& e) override;

@@ -38,6 +38,7 @@ enum class TAccRole : std::uint8_t {
   ScrollBar,
   Panel,
   Image,
+  SpinButton,  // a number stepped up and down
 };
 
 // States, as bits.

@@ -182,5 +182,12 @@ void RegisterGuiClasses() {
   RegisterTypedProperty<TMenuItem>(M, "Checked", [](TMenuItem* c, V v, R r) { c->SetChecked(r.AsBoolean(v)); });
   RegisterTypedProperty<TMenuItem>(M, "Enabled", [](TMenuItem* c, V v, R r) { c->SetEnabled(r.AsBoolean(v)); });
   RegisterTypedProperty<TMenuItem>(M, "Visible", [](TMenuItem* c, V v, R r) { c->SetVisible(r.AsBoolean(v)); });
+  // "Ctrl+S"; a text that names no key is an error of the layout.
+  RegisterTypedProperty<TMenuItem>(M, "ShortCut", [](TMenuItem* c, V v, R r) {
+    const std::string text = r.AsString(v);
+    const TShortCut key = TextToShortCut(text);
+    if (key == scNone && !text.empty()) r.Fail(v, "unknown shortcut '" + text + "'");
+    c->SetShortCut(key);
+  });
   RegisterTypedProperty<TMenuItem>(M, "OnClick", [](TMenuItem* c, V v, R r) { c->OnClick = r.AsEvent<TNotifyEvent>(v); });
 }

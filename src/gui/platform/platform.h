@@ -147,6 +147,9 @@ class NativeWindow {
     (void)h;
     return {};
   }
+  // How the desktop's portal names this window as the parent of its dialogs
+  // ("x11:1c00007"), or empty when it has no such name.
+  virtual std::string PortalHandle() const { return {}; }
 };
 
 // Work the loop waits on besides the windows (the accessibility bus, say):

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -96,6 +97,14 @@ class SdlWindow final : public NativeWindow {
 
   void SetTitle(const std::string& title) override {
     if (!gone_) SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  std::string PortalHandle() const override {
+    const unsigned long x = gone_ ? 0 : X11Desktop::XWindowOf(window_);
+    if (x == 0) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "x11:%lx", x);
+    return text;
   }
 
   void SetClientBounds(int x, int y, int w, int h) override;

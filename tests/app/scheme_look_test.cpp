@@ -66,7 +66,7 @@ class SchemeLookTest : public MainWindowTest, public ::testing::WithParamInterfa
 };
 
 TEST_P(SchemeLookTest, ThePartsOfTheProgramReachTheSchemesContrast) {
-  SetColorScheme(GetParam());
+  UseScheme(GetParam());
   Start();
   Advance(100);
   TContrastTable t(GetParam());
@@ -199,7 +199,7 @@ TEST_P(SchemeLookTest, ThePhotographKeepsItsColoursAndAChangeShowsAsAStartInTheS
 
   start();
   const std::vector<TColor> lightBoard = Pixels(MainForm->BoardImage1);
-  SetColorScheme(GetParam());
+  UseScheme(GetParam());
   for (int i = 0; i < Screen->FormCount(); ++i) {
     Screen->Forms(i)->InvalidateNonClient();
     Screen->Forms(i)->Invalidate();
@@ -213,6 +213,7 @@ TEST_P(SchemeLookTest, ThePhotographKeepsItsColoursAndAChangeShowsAsAStartInTheS
   App.reset();
   GuiTest::SetUp();
   RegisterAppResources();
+  UseScheme(GetParam());
   start();
   EXPECT_EQ(Pixels(MainForm->BoardImage1), lightBoard) << "from the start";
   EXPECT_EQ(differ(changedMain, shot(MainForm)), 0) << "pixels of the main window that still show the light scheme";

@@ -215,7 +215,7 @@ class SchemeTest : public GuiTest, public ::testing::WithParamInterface<TColorSc
 };
 
 TEST_P(SchemeTest, EveryControlKindReachesTheSchemesContrast) {
-  SetColorScheme(GetParam());
+  UseScheme(GetParam());
   TSampler s(App.get(), 20);
   s.Form->Show();
   s.Focus->SetFocus();
@@ -374,7 +374,7 @@ TEST_P(SchemeTest, AChangedSchemeShowsAtTheNextPaint) {
   Settle();
   const auto lightPixel = WindowOf(before.Form)->Pixel(5, before.Form->MenuBarHeight() + 40);
 
-  SetColorScheme(GetParam());
+  UseScheme(GetParam());
   before.Form->InvalidateNonClient();
   before.Form->Invalidate();
   TSampler made(App.get(), 10);

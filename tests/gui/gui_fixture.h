@@ -37,6 +37,18 @@ class GuiTest : public ::testing::Test {
     App.reset();
   }
 
+  // Draws in Scheme from now on, as the program's choice and the desktop's
+  // preference would make it (the loop looks at both before a first frame).
+  void UseScheme(TColorScheme Scheme) {
+    const bool dark = Scheme == TColorScheme::HighContrastDark;
+    Desk->SetDesktopAppearance({dark ? platform::Appearance::Scheme::PreferDark
+                                     : platform::Appearance::Scheme::NoPreference,
+                                false});
+    App->SetColorSchemeChoice(Scheme == TColorScheme::Light  ? TColorSchemeChoice::Light
+                              : Scheme == TColorScheme::Dark ? TColorSchemeChoice::Dark
+                                                             : TColorSchemeChoice::HighContrast);
+  }
+
   // Runs the loop until it would wait; the clock does not move.
   int Settle(int maxSteps = 10000) {
     int n = 0;

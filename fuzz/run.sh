@@ -2,7 +2,7 @@
 # Builds the readers' fuzz targets in their own build folder, gathers each
 # one's seed corpus from what the program ships (its layout, the help window's
 # document for every combination of the supporter's options, the pictures in
-# assets/) plus the hand-made edge files in fuzz/seeds/ and the regression
+# assets/ and the baseline photographs the build makes of them) plus the hand-made edge files in fuzz/seeds/ and the regression
 # inputs in tests/data/regress/, then runs each target for FUZZ_SECONDS
 # seconds and prints libFuzzer's closing lines.
 #
@@ -56,6 +56,11 @@ for f in "$ROOT"/assets/*; do
     *.bmp) cp "$f" "$SEEDS/dib/" ;;
     *.ico) cp "$f" "$SEEDS/ico/" ;;
   esac
+done
+# The photographs as the program embeds them: the same pictures in baseline
+# order, made by the build.
+for f in "$BUILD"/baseline/*.jpg; do
+  [ -f "$f" ] && cp "$f" "$SEEDS/jpeg/baseline-$(basename "$f")"
 done
 
 failed=()

@@ -1,15 +1,20 @@
-// The photograph drawn twice as large (assets/board@2x.jpg, for screens that
-// show the board above 1.25 times its size) is the same card: under each
-// circle's rectangle, doubled, it shows what the photograph at its own size
-// shows under the rectangle itself.
+// The photographs the program carries. The one drawn twice as large
+// (assets/board@2x.jpg, for screens that show the board above 1.25 times its
+// size) is the same card: under each circle's rectangle, doubled, it shows
+// what the photograph at its own size shows under the rectangle itself. And
+// each photograph built into the program is its progressive original in
+// baseline order: one scan, and pixel for pixel the same picture.
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app_fixture.h"
@@ -61,12 +66,74 @@ double Difference(const TPhoto& one, const TPhoto& two, const TRect& r, int dx =
   return n ? sum / n : 1e9;
 }
 
+std::vector<std::uint8_t> Asset(const char* name) {
+  std::ifstream in(std::string(SETTINGS_ASSETS_DIR "/") + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The frame marker (0xC0 baseline, 0xC2 progressive, ...) of a JPEG file and
+// how many scans it has, read by walking its markers.
+struct TJpegLayout {
+  int Frame = 0;
+  int Scans = 0;
+};
+
+TJpegLayout LayoutOf(std::span<const std::uint8_t> b) {
+  TJpegLayout out;
+  std::size_t i = 2;
+  while (i + 4 <= b.size() && b[i] == 0xFF) {
+    const int marker = b[i + 1];
+    if (marker == 0xD9) break;
+    const std::size_t length = static_cast<std::size_t>(b[i + 2]) << 8 | b[i + 3];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) out.Frame = marker;
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    ++out.Scans;
+    // The scan's data runs to the next marker that is neither a stuffed zero
+    // nor a restart.
+    while (i + 1 < b.size() && !(b[i] == 0xFF && b[i + 1] != 0 && (b[i + 1] < 0xD0 || b[i + 1] > 0xD7))) ++i;
+  }
+  return out;
+}
+
 class BoardPhotoTest : public MainWindowTest {};
 
+TEST_F(BoardPhotoTest, EachBuiltInPhotographIsItsProgressiveOriginalInBaselineOrder) {
+  for (const char* name : {"board.jpg", "board@2x.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> original = Asset(name);
+    const std::span<const std::uint8_t> built = FindResource(name);
+    ASSERT_FALSE(original.empty());
+    ASSERT_FALSE(built.empty());
+    const TJpegLayout before = LayoutOf(original), after = LayoutOf(built);
+    EXPECT_EQ(before.Frame, 0xC2) << "the original is progressive";
+    EXPECT_GT(before.Scans, 1);
+    EXPECT_EQ(after.Frame, 0xC0) << "the built-in one is baseline";
+    EXPECT_EQ(after.Scans, 1);
+
+    TJPEGImage a, b;
+    a.LoadFromBytes(original);
+    b.LoadFromBytes(built);
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    cairo_surface_t* sa = a.Surface();
+    cairo_surface_t* sb = b.Surface();
+    cairo_surface_flush(sa);
+    cairo_surface_flush(sb);
+    const int strideA = cairo_image_surface_get_stride(sa), strideB = cairo_image_surface_get_stride(sb);
+    int rowsDiffering = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+      rowsDiffering += std::memcmp(cairo_image_surface_get_data(sa) + static_cast<std::ptrdiff_t>(y) * strideA,
+                                   cairo_image_surface_get_data(sb) + static_cast<std::ptrdiff_t>(y) * strideB,
+                                   static_cast<std::size_t>(a.Width()) * 4) != 0;
+    }
+    EXPECT_EQ(rowsDiffering, 0);
+  }
+}
+
 TEST_F(BoardPhotoTest, TheDoubledPhotographShowsEachCirclesFeatureUnderItsDoubledRectangle) {
-  std::ifstream in(SETTINGS_ASSETS_DIR "/board@2x.jpg", std::ios::binary);
-  ASSERT_TRUE(in) << "assets/board@2x.jpg";
-  const std::vector<std::uint8_t> bytes2x{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<std::uint8_t> bytes2x = Asset("board@2x.jpg");
+  ASSERT_FALSE(bytes2x.empty()) << "assets/board@2x.jpg";
   const TPhoto one = Decode(FindResource("board.jpg"));
   const TPhoto two = Decode(bytes2x);
   ASSERT_EQ(one.W, 600);

@@ -273,6 +273,29 @@ e2e_photo_origin() {
   echo "$px $py"
 }
 
+# Prints the photograph's bounds on the screen as "x y width height", from a
+# screenshot with no other window over the main window: its rows are the
+# longest run of rows of the client area that are not all white (the menu bar
+# and the header line above it are short runs), its columns the non-white
+# ones in those rows. Arguments: the main window, the screenshot.
+e2e_photo_bounds() {
+  local win=$1 shot=$2 cx cy cw ch top height box
+  read -r cx cy cw ch < <(e2e_client_geometry "$win") || return 1
+  read -r top height < <(
+    convert "$shot" -crop "${cw}x${ch}+${cx}+${cy}" +repage -colorspace gray \
+      -scale "1x${ch}!" -depth 8 gray:- | od -An -v -tu1 |
+      awk '{ for (i = 1; i <= NF; i++) {
+               if ($i < 255) { if (!run) start = n; run++; if (run > best) { best = run; bstart = start } }
+               else run = 0
+               n++ } }
+           END { if (best) print bstart, best }')
+  [ -n "${height:-}" ] || return 1
+  # The trim box of the band against its white corners: "WxH+X+Y".
+  box=$(convert "$shot" -crop "${cw}x${height}+${cx}+$((cy + top))" +repage -fuzz 10% -format '%@' info:)
+  [[ $box =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+[0-9]+$ ]] || return 1
+  echo "$((cx + BASH_REMATCH[2])) $((cy + top)) ${BASH_REMATCH[1]} $height"
+}
+
 # Prints "r g b" (decimal) for each pixel of an image file.
 # Arguments: file, then x y pairs.
 e2e_pixels() {

@@ -109,29 +109,6 @@ program_windows() {
   xdotool search --onlyvisible --class '^settings$' 2>/dev/null | sort
 }
 
-# Prints the photograph's bounds on the screen as "x y width height", from a
-# screenshot with no other window over the main window: its rows are the
-# longest run of rows of the client area that are not all white (the menu bar
-# and the header line above it are short runs), its columns the non-white
-# ones in those rows. Arguments: the main window, the screenshot.
-photo_bounds() {
-  local win=$1 shot=$2 cx cy cw ch top height box
-  read -r cx cy cw ch < <(e2e_client_geometry "$win") || return 1
-  read -r top height < <(
-    convert "$shot" -crop "${cw}x${ch}+${cx}+${cy}" +repage -colorspace gray \
-      -scale "1x${ch}!" -depth 8 gray:- | od -An -v -tu1 |
-      awk '{ for (i = 1; i <= NF; i++) {
-               if ($i < 255) { if (!run) start = n; run++; if (run > best) { best = run; bstart = start } }
-               else run = 0
-               n++ } }
-           END { if (best) print bstart, best }')
-  [ -n "${height:-}" ] || return 1
-  # The trim box of the band against its white corners: "WxH+X+Y".
-  box=$(convert "$shot" -crop "${cw}x${height}+${cx}+$((cy + top))" +repage -fuzz 10% -format '%@' info:)
-  [[ $box =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+[0-9]+$ ]] || return 1
-  echo "$((cx + BASH_REMATCH[2])) $((cy + top)) ${BASH_REMATCH[1]} $height"
-}
-
 # Starts a display at a resolution, the pointer in its bottom-left corner
 # (over the main window's white background, away from every circle and
 # menu), and the program on it. Arguments: dpi, screen as WIDTHxHEIGHTxDEPTH.
@@ -184,7 +161,7 @@ end_program() {
 }
 
 # The help window, then the main window once it has been put away; sets
-# PHOTO to the photograph's bounds (see photo_bounds). Arguments: dpi, screen.
+# PHOTO to the photograph's bounds (see e2e_photo_bounds). Arguments: dpi, screen.
 capture_help_and_main() {
   local dpi=$1 screen=$2
   start_at "$dpi" "$screen" || return 1
@@ -195,7 +172,7 @@ capture_help_and_main() {
   shoot "$OUTDIR/$dpi-help.png" || return 1
   help_away || return 1
   shoot "$OUTDIR/$dpi-main.png" || return 1
-  if ! PHOTO=$(photo_bounds "$E2E_WIN" "$OUTDIR/$dpi-main.png"); then
+  if ! PHOTO=$(e2e_photo_bounds "$E2E_WIN" "$OUTDIR/$dpi-main.png"); then
     echo "capture: no photograph found in $dpi-main.png" >&2
     return 1
   fi

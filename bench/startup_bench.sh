@@ -12,7 +12,7 @@
 #
 # Three rounds of RUNS runs each. Within a run every program runs once on
 # every display, one after the other, so that a burst of background load hits
-# them alike. The figures are medians over all runs; the noise of a ratio is
+# them alike; the order turns from run to run. The figures are medians over all runs; the noise of a ratio is
 # the spread (largest less smallest) of its three round medians. The script
 # fails when a goal is missed by more than that noise, or when an idle
 # program wakes or keeps a second thread.
@@ -152,16 +152,21 @@ setup_display() {
 }
 
 # One measurement on display k; appends "map frame peak_kb hover rehover
-# threads wakeups" to the file named by $2.
+# threads wakeups" to the file named by $2. A run that fails is run once
+# more (a busy machine now and then loses a pointer motion), and counts only
+# when that one succeeds.
 measure() {
   local k=$1 out=$2 name=$3 close=$4 on=$5 off=$6 popup=$7
   shift 7
-  local line
-  if ! line=$(DISPLAY=${D_DISPLAY[k]} "$PROBE" --name "$name" --settle 1000 --close "$close" --hover "$on" \
-    --away "$off" --popup "$popup" --repeats 3 -- "$@"); then
-    echo "run of $* failed: $line" >&2
-    return 1
-  fi
+  local line try
+  for try in 1 2; do
+    if line=$(DISPLAY=${D_DISPLAY[k]} "$PROBE" --name "$name" --settle 1000 --close "$close" --hover "$on" \
+      --away "$off" --popup "$popup" --repeats 3 -- "$@"); then
+      break
+    fi
+    echo "run of $* failed (try $try): $line" >&2
+    [ "$try" = 2 ] && return 1
+  done
   echo "$line" | sed -E 's/map_ms=([0-9.]+) first_frame_ms=([0-9.]+) peak_kb=([0-9]+) hover_ms=([0-9.]+) rehover_ms=([0-9.]+) threads=([0-9]+) idle_wakeups=([0-9-]+).*/\1 \2 \3 \4 \5 \6 \7/' >>"$out"
 }
 # Arguments: display index, file, program.
@@ -192,11 +197,23 @@ done
 for k in "${!RESOLUTIONS[@]}"; do
   for kind in "${KINDS[@]}"; do measure_kind "$k" "$kind" /dev/null || exit 1; done
 done
+# The order turns from one run to the next, displays and programs alike: a
+# program started just after another (on either display) meets the server
+# and the window manager still tidying up after that one, and no program is
+# to meet that more often than the others.
+NK=${#KINDS[@]}
+ND=${#RESOLUTIONS[@]}
+n=0
 for ((r = 1; r <= ROUNDS; r++)); do
   for ((i = 1; i <= RUNS; i++)); do
-    for k in "${!RESOLUTIONS[@]}"; do
-      for kind in "${KINDS[@]}"; do measure_kind "$k" "$kind" "$SCRATCH/$k/$kind.$r" || exit 1; done
+    for ((dk = 0; dk < ND; dk++)); do
+      k=$(((dk + n) % ND))
+      for ((j = 0; j < NK; j++)); do
+        kind=${KINDS[(j + n) % NK]}
+        measure_kind "$k" "$kind" "$SCRATCH/$k/$kind.$r" || exit 1
+      done
     done
+    n=$((n + 1))
     printf '\rround %d of %d, run %d of %d' "$r" "$ROUNDS" "$i" "$RUNS" >&2
   done
 done

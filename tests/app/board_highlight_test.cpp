@@ -483,6 +483,16 @@ TEST_F(BoardHighlightTest, ImagesAreRenderedOnceAtRunTime) {
   h->SetHighlightType(htOptions);
   Settle();
   EXPECT_EQ(ScreenPixel(h, 4, 32), RGBColor(142, 138, 5));
+  // Shown hot for the first time since, it still has the first paint's
+  // photograph and ring.
+  h->FMouseInside = true;
+  h->Invalidate();
+  Settle();
+  EXPECT_EQ(ScreenPixel(h, 4, 32), RGBColor(199, 196, 2));
+  EXPECT_EQ(ScreenPixel(h, 0, 0), RGBColor(30, 20, 10));
+  h->FMouseInside = false;
+  h->Invalidate();
+  Settle();
 
   // A larger control copies what it has; the photograph shows beyond it.
   h->SetBounds(20, 10, 100, 80);

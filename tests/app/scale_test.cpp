@@ -9,6 +9,9 @@
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/three_jumper.h"
+#include "gui/core/resources.h"
+#include "gui/graphics/canvas.h"
+#include "gui/graphics/picture.h"
 #include "app_fixture.h"
 #include "gui/widgets/button.h"
 #include "gui/widgets/memo.h"
@@ -183,6 +186,43 @@ TEST_P(ScaleTest, TheBoardDrawsFromTheSharpPhotographAbove125) {
   EXPECT_EQ(g->Width(), sharp ? 1200 : 600);
   EXPECT_EQ(g->Height(), sharp ? 1000 : 500);
   EXPECT_EQ(GetParam() >= 144, sharp) << "120 dpi scales by 16/13, below 1.25";
+}
+
+// What the board shows where no circle lies is the photograph it draws from
+// scaled to the board's size at the board's place in the window: scaled
+// pixels depend on that place (cairo splits the scaling's offset into whole
+// pixels and a rest differently for each), so the reference is drawn there.
+TEST_P(ScaleTest, TheBoardShowsItsPhotographScaledAtItsPlace) {
+  StartAt(GetParam());
+  TBoardImage* b = MainForm->BoardImage1;
+  const int W = b->Width(), H = b->Height();
+  auto* w = WindowOf(MainForm);
+  const TRect cb = w->ClientBounds();
+  const TPoint o = b->ClientToScreen({0, 0});
+  const int ox = o.X - cb.Left, oy = o.Y - cb.Top;
+  TPicture photo;
+  photo.LoadFromBytes(FindResource(N * 4 > 13 * 5 ? "board@2x.jpg" : "board.jpg"));
+  TBitmap painted(ox + W, oy + H);
+  {
+    TCanvas c(painted.Surface(), {ox, oy}, Bounds(ox, oy, W, H));
+    c.StretchDraw(Rect(0, 0, W, H), *photo.Graphic());
+  }
+  auto underCircle = [&](int x, int y) {
+    for (int i = 0; i < b->ControlCount(); ++i) {
+      if (b->Controls(i)->ClassName() == "TBoardHighlight" && b->Controls(i)->BoundsRect().Contains({x, y})) return true;
+    }
+    return false;
+  };
+  int differ = 0, compared = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (underCircle(x, y)) continue;
+      ++compared;
+      differ += w->Pixel(ox + x, oy + y) != painted.Canvas().Pixels(ox + x, oy + y);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(compared, W * H / 2);
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ void TBoardHighlight::RenderImages() {
       {FHotOrActiveBitmap.get(), FHotOrActiveStrength, false},
   };
   const TRect all = Rect(0, 0, w, h);
+  FSnapshot.reset();
   // The canvas holds what the parent has just painted beneath the control:
   // each image starts as a snapshot of the photograph.
   for (const auto& p : passes) {
@@ -157,7 +158,21 @@ void TBoardHighlight::RenderImages() {
 }
 
 void TBoardHighlight::FirstPaintSetup() {
-  RenderImages();
+  // The idle image now; the hot ones when first shown, from a snapshot of
+  // what lies beneath now and with the ring of now. Most circles are never
+  // pointed at in a session, and their first frame need not wait for them.
+  const int w = std::max(Width(), 0), h = std::max(Height(), 0);
+  FSnapshot = NewImage();
+  FSnapshot->SetSize(w, h);
+  FNormalBitmap->SetSize(w, h);
+  const TRect all = Rect(0, 0, w, h);
+  if (Canvas()) FSnapshot->Canvas().CopyRect(all, *Canvas(), all);
+  FNormalBitmap->Canvas().CopyRect(all, FSnapshot->Canvas(), all);
+  const TRingPass normal{FNormalBitmap.get(), FNormalStrength, false};
+  BlendRings({&normal, 1}, w - 1, h - 1, FRingColor);
+  FSnapshotRing = FRingColor;
+  FSnapshotHotActive = FHotActiveStrength;
+  FSnapshotHotOrActive = FHotOrActiveStrength;
   // The menu its board told, when it lies on a board.
   TMainMenu* menu = Parent() && Parent()->ClassName() == "TBoardImage" ? FBoardMenu.Get() : nullptr;
   if (FMainMenu != menu) {
@@ -168,6 +183,21 @@ void TBoardHighlight::FirstPaintSetup() {
   RegisterMenuItem();
 }
 
+void TBoardHighlight::RenderHotImages() {
+  const int w = FSnapshot->Width(), h = FSnapshot->Height();
+  const TRect all = Rect(0, 0, w, h);
+  for (TBitmap* b : {FHotActiveBitmap.get(), FHotOrActiveBitmap.get()}) {
+    b->SetSize(w, h);
+    b->Canvas().CopyRect(all, FSnapshot->Canvas(), all);
+  }
+  const TRingPass passes[] = {
+      {FHotActiveBitmap.get(), FSnapshotHotActive, true},
+      {FHotOrActiveBitmap.get(), FSnapshotHotOrActive, false},
+  };
+  BlendRings(passes, w - 1, h - 1, FSnapshotRing);
+  FSnapshot.reset();
+}
+
 void TBoardHighlight::Paint() {
   if (IsDesigning()) {
     RenderImages();
@@ -175,6 +205,7 @@ void TBoardHighlight::Paint() {
     FirstPaintSetup();
     FRendered = true;
   }
+  if ((FMouseInside || FPopupActive) && FSnapshot) RenderHotImages();
   TBitmap& image = FMouseInside && FPopupActive   ? *FHotActiveBitmap
                    : FMouseInside || FPopupActive ? *FHotOrActiveBitmap
                                                   : *FNormalBitmap;

@@ -4,6 +4,8 @@
 // takes a snapshot of the photograph beneath it and renders three images from
 // it (idle; hot or popup-active; hot and popup-active together), each with the
 // ring blended in. Every later paint only copies the image of the current state.
+// At run time the first paint renders the idle image only; the two others are
+// rendered from the same snapshot, with the same ring, when first shown.
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +70,7 @@ class TBoardHighlight : public TGraphicControl {
   TMainMenu* MainMenu() const { return FMainMenu; }
   bool Rendered() const { return FRendered; }
   const TBitmap& NormalBitmap() const { return *FNormalBitmap; }
+  // Empty at run time until the circle is first shown hot or popup-active.
   const TBitmap& HotActiveBitmap() const { return *FHotActiveBitmap; }
   const TBitmap& HotOrActiveBitmap() const { return *FHotOrActiveBitmap; }
   float NormalStrength() const { return FNormalStrength; }
@@ -78,7 +81,8 @@ class TBoardHighlight : public TGraphicControl {
   // Fills the three images from what the canvas holds beneath the control.
   // Only valid while the control paints.
   void RenderImages();
-  // The run-time work of the first paint: the images, then the board image's menu.
+  // The run-time work of the first paint: the idle image (and the snapshot the
+  // others are rendered from when first shown), then the board image's menu.
   void FirstPaintSetup();
 
   // Hover, linking and pinning.
@@ -168,6 +172,15 @@ class TBoardHighlight : public TGraphicControl {
   bool FPinned = false;
   TRadioPanel* FRadioPanel = nullptr;
   bool FPopupActive = false;
+
+  // Until the hot images are rendered at run time: the photograph as the
+  // first paint found it beneath the circle, and the ring it drew then.
+  std::unique_ptr<TBitmap> FSnapshot;
+  TColor FSnapshotRing = 0;
+  float FSnapshotHotActive = 0.0f;
+  float FSnapshotHotOrActive = 0.0f;
+  // Renders the two hot images from the snapshot, and lets it go.
+  void RenderHotImages();
 
   // What the board told (SetBoardState).
   TWeakRef<TMainMenu> FBoardMenu;

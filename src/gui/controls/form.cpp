@@ -311,8 +311,11 @@ void TCustomForm::SetVisible(bool v) {
     NotifyAccessible(this, TAccEvent::Shown);
     // A window shown again shows its last frame with what changed meanwhile
     // painted on it; a new or resized one is painted whole.
+    // NOTE: a window never painted has no frame to show again, and asks for
+    // no memory to paint in yet: the window manager may still be resizing
+    // it (a maximised window), and memory lent now would be at the old size.
     const TRect all = BufferRect();
-    if (FNative && BufferIsCurrent(all, FNative->PaintTarget(all.Width(), all.Height()))) {
+    if (FNative && FBuffer && BufferIsCurrent(all, FNative->PaintTarget(all.Width(), all.Height()))) {
       FPresentWhole = true;
     } else {
       InvalidateNonClient();

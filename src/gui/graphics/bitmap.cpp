@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/graphics/canvas.h"
+#include "gui/platform/memory.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ cairo_surface_t* NewSurface(int w, int h) {
     throw EOutOfResources("Out of memory for a bitmap of " + std::to_string(w) + " x " +
                           std::to_string(h));
   }
+  // Every caller writes all of it next (white, a copy, a decoded file).
+  platform::PrepareForWriting(cairo_image_surface_get_data(s),
+                              static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(h));
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "gui/graphics/canvas.h"
 #include "gui/platform/dynamic_library.h"
+#include "gui/platform/memory.h"
 
 namespace {
 
@@ -203,11 +205,20 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   cairo_surface_flush(surface);
   unsigned char* pixels = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
+  // The rows' memory is prepared a band ahead of the decode, not all at once:
+  // a file that claims a large picture and ends early takes no more memory
+  // than the rows it filled.
+  const JDIMENSION band = std::max<JDIMENSION>(1, static_cast<JDIMENSION>(256 * 1024 / stride));
+  JDIMENSION prepared = 0;
   if (cmyk) cmykRow = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(cinfo.output_width) * 4));
   // Adobe writes CMYK inverted (0 = full ink); others store it plainly.
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     unsigned char* row = pixels + static_cast<std::ptrdiff_t>(cinfo.output_scanline) * stride;
+    if (cinfo.output_scanline == prepared) {
+      prepared = std::min(cinfo.output_height, prepared + band);
+      platform::PrepareForWriting(row, static_cast<std::size_t>(prepared - cinfo.output_scanline) * stride);
+    }
     if (!cmyk) {
       JSAMPROW rows[1] = {row};
       lib.read_scanlines(&cinfo, rows, 1);

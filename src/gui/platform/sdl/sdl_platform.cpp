@@ -22,6 +22,7 @@
 
 #include <SDL.h>
 
+#include "gui/platform/memory.h"
 #include "gui/platform/platform.h"
 #include "gui/platform/desktop_portal.h"
 #include "gui/platform/sdl/x11_desktop.h"
@@ -189,6 +190,11 @@ class SdlWindow final : public NativeWindow {
     if (!surface || surface->w != w || surface->h != h || SDL_MUSTLOCK(surface)) return {};
     Uint32 format = surface->format->format;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) return {};
+    if (surface->pixels != prepared_) {
+      // New memory: the form paints all of it first.
+      prepared_ = surface->pixels;
+      PrepareForWriting(surface->pixels, static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(h));
+    }
     return {static_cast<std::uint32_t*>(surface->pixels), surface->pitch};
   }
 
@@ -246,6 +252,9 @@ class SdlWindow final : public NativeWindow {
 
   SdlPlatform& platform_;
   SDL_Window* window_;
+  // The window surface's memory last lent for painting (SDL makes a new
+  // surface when the window's size changes).
+  const void* prepared_ = nullptr;
   WindowId id_ = SDL_GetWindowID(window_);
   WindowKind kind_;
   bool gone_ = false;

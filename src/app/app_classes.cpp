@@ -23,7 +23,7 @@ void RegisterAppClasses() {
   reg.RegisterClass("TBoardHighlight", "TGraphicControl", [](TComponent* o) { return new TBoardHighlight(o); });
 
   const std::string B = "TBoardImage";
-  RegisterTypedProperty<TBoardImage>(B, "Picture", [](TBoardImage* c, V v, R r) { c->Picture().LoadFromBytes(r.AsResource(v)); });
+  RegisterTypedProperty<TBoardImage>(B, "Picture", [](TBoardImage* c, V v, R r) { c->Picture().LoadFromBuiltIn(r.AsResource(v)); });
   RegisterTypedProperty<TBoardImage>(B, "Stretch", [](TBoardImage* c, V v, R r) { c->SetStretch(r.AsBoolean(v)); });
   RegisterTypedProperty<TBoardImage>(B, "Center", [](TBoardImage* c, V v, R r) { c->SetCenter(r.AsBoolean(v)); });
   RegisterTypedProperty<TBoardImage>(B, "Scale", [](TBoardImage* c, V v, R r) { c->SetScale(r.AsBoolean(v)); });

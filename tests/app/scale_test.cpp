@@ -11,6 +11,7 @@
 #include "app/setup_ctrls/three_jumper.h"
 #include "gui/core/resources.h"
 #include "gui/graphics/canvas.h"
+#include "gui/graphics/jpeg_image.h"
 #include "gui/graphics/picture.h"
 #include "app_fixture.h"
 #include "gui/widgets/button.h"
@@ -186,6 +187,11 @@ TEST_P(ScaleTest, TheBoardDrawsFromTheSharpPhotographAbove125) {
   EXPECT_EQ(g->Width(), sharp ? 1200 : 600);
   EXPECT_EQ(g->Height(), sharp ? 1000 : 500);
   EXPECT_EQ(GetParam() >= 144, sharp) << "120 dpi scales by 16/13, below 1.25";
+  // The photograph at its own size takes memory for its pixels only where
+  // it is the one shown.
+  auto* own = dynamic_cast<TJPEGImage*>(MainForm->BoardImage1->Picture().Graphic());
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Decoded(), !sharp);
 }
 
 // What the board shows where no circle lies is the photograph it draws from

@@ -666,6 +666,64 @@ TEST(JpegTest, CorruptAndTruncatedDataThrowAndKeepTheOldImage) {
   EXPECT_EQ(changes, 0);
 }
 
+TEST(JpegTest, BuiltInPictureIsDecodedWhenFirstNeededToTheSamePixels) {
+  const int w = 24, h = 16;
+  std::vector<TColor> px(w * h);
+  for (int i = 0; i < w * h; ++i) px[i] = RGBColor(i * 5, 255 - i, i * 11);
+  // Kept alive for as long as the images, as a built-in resource is.
+  static const Bytes file = MakeJpeg(w, h, px);
+  TJPEGImage eager;
+  eager.LoadFromBytes(file);
+  auto pixelsOf = [&](const TGraphic& g) {
+    TBitmap b(w, h);
+    b.Canvas().Draw(0, 0, g);
+    std::vector<TColor> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(b.Canvas().Pixels(x, y));
+    return out;
+  };
+
+  TJPEGImage lazy;
+  int changes = 0;
+  lazy.OnChange = [&](TObject*) { ++changes; };
+  lazy.LoadFromBuiltIn(file);
+  EXPECT_EQ(changes, 1);
+  // The size is known at once; the pixels are not decoded until needed.
+  EXPECT_EQ(lazy.Width(), w);
+  EXPECT_EQ(lazy.Height(), h);
+  EXPECT_FALSE(lazy.Decoded());
+  const auto copy = lazy.Clone();  // a copy not decoded either
+  EXPECT_FALSE(static_cast<const TJPEGImage&>(*copy).Decoded());
+  EXPECT_EQ(pixelsOf(lazy), pixelsOf(eager));
+  EXPECT_TRUE(lazy.Decoded());
+  EXPECT_EQ(pixelsOf(*copy), pixelsOf(eager));
+  EXPECT_EQ(changes, 1);  // decoding is no change anyone must hear of
+
+  // Through a picture, as a layout loads one.
+  TPicture p;
+  p.LoadFromBuiltIn(file);
+  ASSERT_NE(dynamic_cast<TJPEGImage*>(p.Graphic()), nullptr);
+  EXPECT_EQ(p.Width(), w);
+  EXPECT_FALSE(static_cast<TJPEGImage*>(p.Graphic())->Decoded());
+  EXPECT_EQ(pixelsOf(*p.Graphic()), pixelsOf(eager));
+
+  // A bad header is refused at once, as for any file; a body found damaged
+  // only when decoding leaves an image that draws nothing.
+  static const Bytes headless(file.begin() + 2, file.end());
+  EXPECT_THROW(lazy.LoadFromBuiltIn(headless), EInvalidGraphic);
+  EXPECT_TRUE(lazy.Decoded());
+  static const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+  TJPEGImage damaged;
+  damaged.LoadFromBuiltIn(cut);
+  EXPECT_EQ(damaged.Width(), w);
+  EXPECT_EQ(damaged.Surface(), nullptr);
+  TBitmap b(w, h);
+  b.Canvas().Brush().SetColor(RGBColor(1, 2, 3));
+  b.Canvas().FillRect({0, 0, w, h});
+  b.Canvas().Draw(0, 0, damaged);
+  EXPECT_EQ(b.Canvas().Pixels(5, 5), RGBColor(1, 2, 3));
+}
+
 // --- Icons ------------------------------------------------------------------
 
 namespace {

@@ -1,10 +1,12 @@
-// Preparing memory for writing maps its pages in and nothing else: whatever
-// the range, every byte inside and around it keeps its value.
+// Preparing memory for writing maps its pages in, and releasing read-only
+// data lets its pages go, and nothing else: whatever the range, every byte
+// inside and around it keeps its value.
 
 #include "gui/platform/memory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,23 @@ TEST(PrepareForWriting, KeepsEveryByteInsideAndAroundTheRange) {
     EXPECT_TRUE(buffer == before);
   }
   platform::PrepareForWriting(nullptr, 1 << 20);
+}
+
+// Pages given back come back as they were: from the program's file for its
+// read-only data, and never as zeros for memory of its own.
+const std::uint8_t kReadOnly[256 * 1024] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+TEST(ReleaseReadOnly, KeepsEveryByteOfDataAndOfOwnMemory) {
+  std::vector<std::uint8_t> before(kReadOnly, kReadOnly + sizeof kReadOnly);
+  platform::ReleaseReadOnly(kReadOnly, sizeof kReadOnly);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), kReadOnly));
+
+  std::vector<std::uint8_t> own(1024 * 1024);
+  for (std::size_t i = 0; i < own.size(); ++i) own[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  const std::vector<std::uint8_t> copy = own;
+  platform::ReleaseReadOnly(own.data() + 5, own.size() - 10);
+  EXPECT_TRUE(own == copy);
+  platform::ReleaseReadOnly(nullptr, 1 << 20);
 }
 
 }  // namespace

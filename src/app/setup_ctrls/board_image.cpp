@@ -8,6 +8,7 @@
 #include "app/setup_ctrls/board_highlight.h"
 #include "app/setup_ctrls/tour_order.h"
 #include "gui/graphics/canvas.h"
+#include "gui/graphics/jpeg_image.h"
 #include "gui/controls/form.h"
 #include "gui/controls/menu.h"
 #include "gui/platform/platform.h"
@@ -343,6 +344,11 @@ void TBoardImage::SetSharpResource(const std::string& Name) {
   FSharpResource = Name;
   FSharp.reset();
   Invalidate();
+  // The photograph that will be shown is decoded now, while the window is
+  // being built and the fonts load beside it, and only that one: on a screen
+  // that shows the sharp one, the photograph at its own size is never
+  // decoded at all.
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(ShownGraphic())) jpeg->Surface();
 }
 
 TGraphic* TBoardImage::ShownGraphic() {
@@ -353,7 +359,11 @@ TGraphic* TBoardImage::ShownGraphic() {
   if (!FSharp) {
     FSharp = std::make_unique<TPicture>();
     try {
-      FSharp->LoadFromBytes(FindResource(FSharpResource));
+      FSharp->LoadFromBuiltIn(FindResource(FSharpResource));
+      // Decoded at once: should it fail, the photograph at its own size is
+      // shown instead of nothing.
+      auto* jpeg = dynamic_cast<TJPEGImage*>(FSharp->Graphic());
+      if (jpeg && !jpeg->Surface()) FSharp->Clear();
     } catch (const std::exception&) {
       FSharp->Clear();
     }

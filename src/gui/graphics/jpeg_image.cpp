@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // clang-format off
 #include <jpeglib.h>
@@ -147,15 +148,18 @@ class DecoderLibrary {
   bool ok_ = false;
 };
 
-// The decoder proper. Returns null and fills message on failure. The longjmp
-// of a decoding error returns into this frame, past the library's frames
-// only: lib, made before the setjmp, is still destroyed on the way out.
-cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* message, std::size_t messageSize) {
+// The decoder proper. Returns false and fills message on failure. Reads the
+// header and gives the picture's size; with OUT, also decodes the pixels into
+// a new surface there. The longjmp of a decoding error returns into this
+// frame, past the library's frames only: lib, made before the setjmp, is
+// still destroyed on the way out.
+bool Decode(const std::uint8_t* data, std::size_t size, char* message, std::size_t messageSize, int& width,
+            int& height, cairo_surface_t** out) {
   DecoderLibrary lib;
   if (!lib.Ok()) {
     std::snprintf(message, messageSize, "JPEG decoder %s is not available: %s", SETTINGS_JPEG_LIBRARY,
                   platform::DynamicLibraryError().c_str());
-    return nullptr;
+    return false;
   }
   jpeg_decompress_struct cinfo;
   ErrorManager err;
@@ -176,7 +180,7 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
     if (surface != nullptr) cairo_surface_destroy(surface);
     std::free(cmykRow);
     std::snprintf(message, messageSize, "%s", err.message[0] ? err.message : "Invalid JPEG data");
-    return nullptr;
+    return false;
   }
 
   lib.create_decompress(&cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
@@ -191,6 +195,12 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
     std::snprintf(err.message, sizeof err.message, "JPEG image size %ux%u is not supported",
                   cinfo.image_width, cinfo.image_height);
     std::longjmp(err.jump, 1);
+  }
+  width = static_cast<int>(cinfo.image_width);
+  height = static_cast<int>(cinfo.image_height);
+  if (out == nullptr) {
+    lib.destroy_decompress(&cinfo);
+    return true;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
@@ -243,7 +253,8 @@ cairo_surface_t* Decode(const std::uint8_t* data, std::size_t size, char* messag
   lib.destroy_decompress(&cinfo);
   std::free(cmykRow);
   cairo_surface_mark_dirty(surface);
-  return surface;
+  *out = surface;
+  return true;
 }
 
 }  // namespace
@@ -254,26 +265,71 @@ TJPEGImage::~TJPEGImage() {
   if (FSurface != nullptr) cairo_surface_destroy(FSurface);
 }
 
-int TJPEGImage::Width() const { return FSurface ? cairo_image_surface_get_width(FSurface) : 0; }
-int TJPEGImage::Height() const { return FSurface ? cairo_image_surface_get_height(FSurface) : 0; }
+int TJPEGImage::Width() const { return FSurface ? cairo_image_surface_get_width(FSurface) : FWidth; }
+int TJPEGImage::Height() const { return FSurface ? cairo_image_surface_get_height(FSurface) : FHeight; }
 
-void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
+namespace {
+void CheckStart(std::span<const std::uint8_t> data) {
   if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
     throw EInvalidGraphic("Invalid JPEG data: no start-of-image marker");
+}
+[[noreturn]] void Fail(const char* message) {
+  std::string text = message;
+  if (text.rfind("JPEG", 0) != 0) text = "Invalid JPEG data: " + text;
+  throw EInvalidGraphic(text);
+}
+}  // namespace
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> data) {
+  CheckStart(data);
   char message[JMSG_LENGTH_MAX + 32];
-  cairo_surface_t* s = Decode(data.data(), data.size(), message, sizeof message);
-  if (s == nullptr) {
-    std::string text = message;
-    if (text.rfind("JPEG", 0) != 0) text = "Invalid JPEG data: " + text;
-    throw EInvalidGraphic(text);
-  }
+  int w = 0, h = 0;
+  cairo_surface_t* s = nullptr;
+  if (!Decode(data.data(), data.size(), message, sizeof message, w, h, &s)) Fail(message);
   if (FSurface != nullptr) cairo_surface_destroy(FSurface);
   FSurface = s;
+  FPending = {};
+  FWidth = w;
+  FHeight = h;
   Changed();
 }
 
+void TJPEGImage::LoadFromBuiltIn(std::span<const std::uint8_t> data) {
+  CheckStart(data);
+  char message[JMSG_LENGTH_MAX + 32];
+  int w = 0, h = 0;
+  if (!Decode(data.data(), data.size(), message, sizeof message, w, h, nullptr)) Fail(message);
+  if (FSurface != nullptr) cairo_surface_destroy(FSurface);
+  FSurface = nullptr;
+  FPending = data;
+  FWidth = w;
+  FHeight = h;
+  Changed();
+}
+
+void TJPEGImage::DecodePending() const {
+  if (FPending.empty()) return;
+  const std::span<const std::uint8_t> data = std::exchange(FPending, {});
+  char message[JMSG_LENGTH_MAX + 32];
+  int w = 0, h = 0;
+  cairo_surface_t* s = nullptr;
+  if (Decode(data.data(), data.size(), message, sizeof message, w, h, &s) && w == FWidth && h == FHeight) {
+    FSurface = s;
+  } else if (s != nullptr) {
+    cairo_surface_destroy(s);
+  }
+  // The compressed bytes are not read again unless the picture is copied
+  // out (a saved sheet); until then their pages need not stay in memory.
+  platform::ReleaseReadOnly(data.data(), data.size());
+}
+
+cairo_surface_t* TJPEGImage::Surface() const {
+  DecodePending();
+  return FSurface;
+}
+
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) const {
-  if (FSurface == nullptr) return;
+  if (Surface() == nullptr) return;
   canvas.PaintSurface(FSurface, {0, 0, Width(), Height()}, dest, false);
 }
 
@@ -283,6 +339,10 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
     // Decoded pixels are never written after loading, so copies share them.
     copy->FSurface = cairo_surface_reference(FSurface);
   }
+  // A built-in picture not decoded yet stays so in the copy.
+  copy->FPending = FPending;
+  copy->FWidth = FWidth;
+  copy->FHeight = FHeight;
   copy->CopyBaseFrom(*this);
   return copy;
 }

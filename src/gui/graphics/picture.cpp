@@ -53,6 +53,17 @@ void TPicture::LoadFromBytes(std::span<const std::uint8_t> data) {
   Changed();
 }
 
+void TPicture::LoadFromBuiltIn(std::span<const std::uint8_t> data) {
+  std::unique_ptr<TGraphic> graphic = GraphicFor(data);
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(graphic.get())) {
+    jpeg->LoadFromBuiltIn(data);
+  } else {
+    graphic->LoadFromBytes(data);
+  }
+  Adopt(std::move(graphic));
+  Changed();
+}
+
 void TPicture::Clear() {
   Adopt(nullptr);
   Changed();

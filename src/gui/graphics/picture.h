@@ -34,6 +34,10 @@ class TPicture : public TObject {
   // Recognises JPEG, device-independent bitmap and icon files by their first
   // bytes. On failure throws EInvalidGraphic and the picture stays as it was.
   void LoadFromBytes(std::span<const std::uint8_t> data);
+  // The same for a picture built into the program (DATA lives as long as the
+  // program): a JPEG image decodes its pixels only when first needed
+  // (TJPEGImage::LoadFromBuiltIn).
+  void LoadFromBuiltIn(std::span<const std::uint8_t> data);
   void Clear();
 
   // Fired once after every change: load, assign, clear, and any change the

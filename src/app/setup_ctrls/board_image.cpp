@@ -276,6 +276,14 @@ void TBoardImage::PictureUpdated() {
   } else {
     SetControlStyle(ControlStyle() & ~csOpaque);
   }
+  // A photograph built into the program is decoded when first needed. The
+  // one this board will show is needed at its first paint: decoding it now,
+  // while the layout is read and the fonts load beside it, takes it off the
+  // way to the first frame. One that a sharp copy may stand in for waits
+  // (SetSharpResource).
+  if (!(FStretch && SharpScreen())) {
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(FPicture->Graphic())) jpeg->Surface();
+  }
   if (!FPainting) Invalidate();
 }
 
@@ -351,11 +359,14 @@ void TBoardImage::SetSharpResource(const std::string& Name) {
   if (auto* jpeg = dynamic_cast<TJPEGImage*>(ShownGraphic())) jpeg->Surface();
 }
 
+bool TBoardImage::SharpScreen() {
+  // Four fifths: a factor above 1.25.
+  return Screen && Screen->ScaleNumerator() * 4 > TScreen::ScaleDenominator() * 5;
+}
+
 TGraphic* TBoardImage::ShownGraphic() {
   TGraphic* g = FPicture->Graphic();
-  // Four fifths: a factor above 1.25.
-  const bool scaled = Screen && Screen->ScaleNumerator() * 4 > TScreen::ScaleDenominator() * 5;
-  if (!g || !FStretch || !scaled || FSharpResource.empty()) return g;
+  if (!g || !FStretch || !SharpScreen() || FSharpResource.empty()) return g;
   if (!FSharp) {
     FSharp = std::make_unique<TPicture>();
     try {

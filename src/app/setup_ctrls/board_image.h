@@ -83,6 +83,9 @@ class TBoardImage : public TCustomPanel {
   // so that the card stays sharp; it is decoded then, and only then.
   void SetSharpResource(const std::string& Name);
   const std::string& SharpResource() const { return FSharpResource; }
+  // Whether the screen scales by more than 1.25, so that a stretched board
+  // draws from its sharp resource.
+  static bool SharpScreen();
   // The graphic a paint draws: the sharp one when in use, else the picture's.
   TGraphic* ShownGraphic();
 

@@ -279,8 +279,10 @@ void TBoardImage::PictureUpdated() {
   // A photograph built into the program is decoded when first needed. The
   // one this board will show is needed at its first paint: decoding it now,
   // while the layout is read and the fonts load beside it, takes it off the
-  // way to the first frame. One that a sharp copy may stand in for waits
-  // (SetSharpResource).
+  // way to the first frame. One that the sharp copy may stand in for waits
+  // for the first paint, which decodes only the one it draws. (The sharp
+  // one, decoded in the layout, would hold up the window's showing: at that
+  // size the fonts are ready before the layout.)
   if (!(FStretch && SharpScreen())) {
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(FPicture->Graphic())) jpeg->Surface();
   }
@@ -352,11 +354,6 @@ void TBoardImage::SetSharpResource(const std::string& Name) {
   FSharpResource = Name;
   FSharp.reset();
   Invalidate();
-  // The photograph that will be shown is decoded now, while the window is
-  // being built and the fonts load beside it, and only that one: on a screen
-  // that shows the sharp one, the photograph at its own size is never
-  // decoded at all.
-  if (auto* jpeg = dynamic_cast<TJPEGImage*>(ShownGraphic())) jpeg->Surface();
 }
 
 bool TBoardImage::SharpScreen() {

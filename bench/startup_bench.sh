@@ -17,7 +17,7 @@
 # fails when a goal is missed by more than that noise, or when an idle
 # program wakes or keeps a second thread.
 #
-# Usage: startup_bench.sh [-n RUNS] [-a] [-r RES] [-c PROGRAM] BUILD_DIR
+# Usage: startup_bench.sh [-n RUNS] [-a] [-p] [-r RES] [-c PROGRAM] BUILD_DIR
 #   BUILD_DIR holds settings, bench/bare_window and bench/first_frame.
 #   -n RUNS per round (default 9).
 #   -r 96 or 192 measures at that resolution only (default both).
@@ -28,19 +28,25 @@
 #      session bus and at-spi2-core's launcher), so that the program loads its
 #      accessibility adaptor; without it no bus is in reach, whatever the
 #      caller's session has.
+#   -p runs the programs with the desktop portal (and its GTK back-end) on a
+#      private session bus, already up as on a desktop, so that the program
+#      asks it for the colour scheme; without -a the accessibility adaptor
+#      stays off (NO_AT_BRIDGE), so that the portal's cost is seen alone.
 
 set -u
 
 RUNS=9
 ROUNDS=3
 A11Y=0
+PORTAL=0
 ONLY=""
 OTHER=""
-usage() { echo "usage: $0 [-n RUNS] [-a] [-r 96|192] [-c PROGRAM] BUILD_DIR" >&2; exit 2; }
-while getopts "n:ar:c:" opt; do
+usage() { echo "usage: $0 [-n RUNS] [-a] [-p] [-r 96|192] [-c PROGRAM] BUILD_DIR" >&2; exit 2; }
+while getopts "n:apr:c:" opt; do
   case $opt in
     n) RUNS=$OPTARG ;;
     a) A11Y=1 ;;
+    p) PORTAL=1 ;;
     r) ONLY=$OPTARG ;;
     c) OTHER=$(realpath "$OPTARG") ;;
     *) usage ;;
@@ -81,18 +87,31 @@ cleanup() {
     E2E_TMP=${D_TMP[k]} E2E_XVFB_PID=${D_XVFB[k]} E2E_WM_PID=${D_WM[k]}
     e2e_stop_display
   done
-  [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" "${DBUS_SESSION_BUS_PID:-}" 2>/dev/null
+  [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null
+  # The portal and its back-end leave with the bus they were started on.
+  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 unset SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
-if [ "$A11Y" = 1 ]; then
+if [ "$A11Y" = 1 ] || [ "$PORTAL" = 1 ]; then
   eval "$(dbus-launch --sh-syntax)"
   export DBUS_SESSION_BUS_ADDRESS
-  echo "With an accessibility bus: the program loads its adaptor." >&2
 fi
+[ "$A11Y" = 1 ] && echo "With an accessibility bus: the program loads its adaptor." >&2
+if [ "$PORTAL" = 1 ]; then
+  if [ ! -x /usr/libexec/xdg-desktop-portal ] || [ ! -x /usr/libexec/xdg-desktop-portal-gtk ]; then
+    echo "missing the desktop portal (run scripts/install-deps.sh)" >&2
+    exit 2
+  fi
+  # The GTK back-end reads the desktop's settings as GNOME's do.
+  export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=dconf
+  [ "$A11Y" = 1 ] || export NO_AT_BRIDGE=1
+  echo "With the desktop portal on a private session bus." >&2
+fi
+PORTAL_UP=0
 HELP_TITLE="Instructions for Settings utility"
 POPUP_TITLE="USB Connector"
 
@@ -120,6 +139,22 @@ setup_display() {
       xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
       sleep 0.1
     done
+  fi
+  if [ "$PORTAL" = 1 ] && [ "$PORTAL_UP" = 0 ]; then
+    # The portal starts on its first question (its GTK back-end on this
+    # display); on a desktop it is up before any program asks.
+    local i
+    for ((i = 0; i < 100; i++)); do
+      gdbus call --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop \
+        -m org.freedesktop.portal.Settings.Read org.freedesktop.appearance color-scheme 2>/dev/null |
+        grep -q uint32 && break
+      sleep 0.1
+    done
+    if [ "$i" = 100 ]; then
+      echo "the desktop portal did not answer" >&2
+      return 1
+    fi
+    PORTAL_UP=1
   fi
   w=${screen%x*} h=${screen#*x}
   xdotool mousemove 5 $((h - 5))

@@ -33,6 +33,14 @@ TEST(ProgramStartTest, AResourceMissingFromTheBinaryIsOneLineAndExitCodeOne) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find("reinstall"), std::string::npos) << "says what to do: " << text;
   }
+  // A photograph whose file ends half way: its header reads, its pixels do not.
+  const auto photo = FindResource("board.jpg");
+  RegisterResource("board.jpg", photo.data(), photo.size() / 2);
+  std::ostringstream err;
+  const int code = RunProgram("settings", err, std::make_unique<platform::HeadlessPlatform>());
+  RegisterResource("board.jpg", photo.data(), photo.size());
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.str().find("reinstall"), std::string::npos) << err.str();
 }
 
 TEST_F(ProgramTest, HelpAndPopupWindowsDestroyedByAnotherClientCloseAndComeBackWhole) {

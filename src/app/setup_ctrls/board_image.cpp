@@ -284,7 +284,10 @@ void TBoardImage::PictureUpdated() {
   // one, decoded in the layout, would hold up the window's showing: at that
   // size the fonts are ready before the layout.)
   if (!(FStretch && SharpScreen())) {
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(FPicture->Graphic())) jpeg->Surface();
+    auto* jpeg = dynamic_cast<TJPEGImage*>(FPicture->Graphic());
+    // Only the body of a built-in file can fail here (its header was read):
+    // the program's data is damaged, and says so as the layout is read.
+    if (jpeg && !jpeg->Surface()) throw EInvalidGraphic("The photograph's JPEG data is damaged");
   }
   if (!FPainting) Invalidate();
 }

@@ -142,8 +142,13 @@ setup_display() {
   fi
   if [ "$PORTAL" = 1 ] && [ "$PORTAL_UP" = 0 ]; then
     # The portal starts on its first question (its GTK back-end on this
-    # display); on a desktop it is up before any program asks.
+    # display); on a desktop it is up before any program asks. The bus was
+    # started before any display, so it is told which one to start them on.
     local i
+    gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+      -m org.freedesktop.DBus.UpdateActivationEnvironment \
+      "{'DISPLAY': '$DISPLAY', 'XDG_CURRENT_DESKTOP': 'GNOME', 'GSETTINGS_BACKEND': 'dconf'}" >/dev/null ||
+      return 1
     for ((i = 0; i < 100; i++)); do
       gdbus call --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop \
         -m org.freedesktop.portal.Settings.Read org.freedesktop.appearance color-scheme 2>/dev/null |

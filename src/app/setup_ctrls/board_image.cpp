@@ -97,6 +97,13 @@ TBoardHighlight* AsHighlight(TControl* c) {
 
 TPoint Centre(const TControl* c) { return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2}; }
 
+// Decodes a built-in photograph not decoded yet; false when its pixels cannot
+// be decoded (its header was read when it was loaded, so only its body can fail).
+bool PixelsDecode(const TPicture& picture) {
+  auto* jpeg = dynamic_cast<TJPEGImage*>(picture.Graphic());
+  return !jpeg || jpeg->Surface() != nullptr;
+}
+
 }  // namespace
 
 TBoardHighlight* TBoardImage::StopOf(TBoardHighlight* H) const {
@@ -283,12 +290,10 @@ void TBoardImage::PictureUpdated() {
   // for the first paint, which decodes only the one it draws. (The sharp
   // one, decoded in the layout, would hold up the window's showing: at that
   // size the fonts are ready before the layout.)
-  if (!(FStretch && SharpScreen())) {
-    auto* jpeg = dynamic_cast<TJPEGImage*>(FPicture->Graphic());
-    // Only the body of a built-in file can fail here (its header was read):
-    // the program's data is damaged, and says so as the layout is read.
-    if (jpeg && !jpeg->Surface()) throw EInvalidGraphic("The photograph's JPEG data is damaged");
-  }
+  // Should it fail, the program's data is damaged, and says so as the layout
+  // is read.
+  if (!(FStretch && SharpScreen()) && !PixelsDecode(*FPicture))
+    throw EInvalidGraphic("The photograph's JPEG data is damaged");
   if (!FPainting) Invalidate();
 }
 
@@ -373,8 +378,7 @@ TGraphic* TBoardImage::ShownGraphic() {
       FSharp->LoadFromBuiltIn(FindResource(FSharpResource));
       // Decoded at once: should it fail, the photograph at its own size is
       // shown instead of nothing.
-      auto* jpeg = dynamic_cast<TJPEGImage*>(FSharp->Graphic());
-      if (jpeg && !jpeg->Surface()) FSharp->Clear();
+      if (!PixelsDecode(*FSharp)) FSharp->Clear();
     } catch (const std::exception&) {
       FSharp->Clear();
     }

@@ -9,8 +9,9 @@ namespace platform {
 
 namespace {
 
-// Below this a handful of faults cost no more than the call.
-constexpr std::size_t kWorthPreparing = 64 * 1024;
+// Below this a handful of pages, faulted in or given back, cost no more than
+// the call.
+constexpr std::size_t kWorthACall = 64 * 1024;
 
 std::uintptr_t PageSize() {
   static const std::uintptr_t page = [] {
@@ -24,7 +25,7 @@ std::uintptr_t PageSize() {
 
 void PrepareForWriting(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-  if (data == nullptr || bytes < kWorthPreparing) return;
+  if (data == nullptr || bytes < kWorthACall) return;
   const std::uintptr_t page = PageSize();
   // The pages the range touches, the partly covered ones at its ends too:
   // preparing a page never changes what it holds.
@@ -41,7 +42,7 @@ void PrepareForWriting(void* data, std::size_t bytes) {
 
 void ReleaseReadOnly(const void* data, std::size_t bytes) {
 #ifdef MADV_PAGEOUT
-  if (data == nullptr || bytes < kWorthPreparing) return;
+  if (data == nullptr || bytes < kWorthACall) return;
   const std::uintptr_t page = PageSize();
   // Only the pages wholly inside the range: the partly covered ones at its
   // ends may hold what is still in use.

@@ -198,11 +198,14 @@ TEST_F(FormTest, BoundsAreOuterAndTheClientAreaIsInside) {
 
 // A desktop that lends each window's own memory gets the very pixels that a
 // form paints into a buffer of its own, through partial repaints and resizes
-// (which move the lent memory).
+// (which move the lent memory); so does one that lends a band of rows at a
+// time (odd bands, cutting through the menu bar, the text and the button).
 TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
-  auto scenario = [this](bool lend) {
-    Desk->LendPaintMemory(lend);
-    TForm* f = MakeForm(lend ? "Lent" : "Own", nullptr, 100, 100);
+  enum Mode { Own, Lent, Bands };
+  auto scenario = [this](Mode mode) {
+    Desk->LendPaintMemory(mode == Lent);
+    Desk->PaintInBands(mode == Bands ? 7 : 0);
+    TForm* f = MakeForm(mode == Lent ? "Lent" : mode == Bands ? "Bands" : "Own", nullptr, 100, 100);
     f->SetColor(RGBColor(200, 220, 240));
     auto* menu = new TMainMenu(f);
     auto* file = new TMenuItem(f);
@@ -235,10 +238,40 @@ TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
     delete f;
     return frames;
   };
-  auto own = scenario(false);
-  auto lent = scenario(true);
+  auto own = scenario(Own);
+  auto lent = scenario(Lent);
+  auto bands = scenario(Bands);
+  Desk->PaintInBands(0);
   ASSERT_EQ(own.size(), lent.size());
+  ASSERT_EQ(own.size(), bands.size());
   for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == lent[i]) << "frame " << i;
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == bands[i]) << "bands, frame " << i;
+}
+
+// A window painted in bands keeps no pixels: shown again, or exposed in
+// part, it is painted again there, and shows what it showed.
+TEST_F(FormTest, AWindowPaintedInBandsIsPaintedAgainWhereItIsShownAgain) {
+  Desk->PaintInBands(5);
+  TForm* f = MakeForm("Bands", nullptr, 200, 150);
+  auto* still = AddProbe(f, "still", 10, 10, clRed);
+  auto* low = AddProbe(f, "low", 10, 80, clBlue);
+  f->Show();
+  Settle();
+  const auto first = ClientPixels(f);
+  const int stillPaints = still->Paints, lowPaints = low->Paints;
+  f->NativeExposedArea(Bounds(0, 70, 120, 40));  // over the low probe only
+  Settle();
+  EXPECT_EQ(still->Paints, stillPaints);
+  EXPECT_GT(low->Paints, lowPaints);
+  f->Hide();
+  Settle();
+  f->Show();
+  Settle();
+  EXPECT_GT(still->Paints, stillPaints);
+  EXPECT_TRUE(first == ClientPixels(f));
+  EXPECT_EQ(f->Buffer(), nullptr);
+  delete f;
+  Desk->PaintInBands(0);
 }
 
 TEST_F(FormTest, AFormShownAgainPaintsOnlyWhatChangedWhileItWasHidden) {

@@ -69,6 +69,8 @@ class TBoardHighlight : public TGraphicControl {
   const std::string& MenuItemName() const { return FMenuItemName; }
   TMainMenu* MainMenu() const { return FMainMenu; }
   bool Rendered() const { return FRendered; }
+  // The first paint snapshots the photograph beneath.
+  bool PaintReadsBeneath() const override { return !FRendered || IsDesigning(); }
   const TBitmap& NormalBitmap() const { return *FNormalBitmap; }
   // Empty at run time until the circle is first shown hot or popup-active.
   const TBitmap& HotActiveBitmap() const { return *FHotActiveBitmap; }

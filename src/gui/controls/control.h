@@ -156,6 +156,11 @@ class TControl : public TComponent {
   // Called by the painter for drawn controls; windowed controls paint through
   // TWinControl. The canvas is valid only inside Paint.
   virtual void PaintControl(TCanvas& Canvas);
+  // Whether the next paint of this drawn control reads what its parent has
+  // just painted beneath it from its canvas (a snapshot of the background):
+  // a window painted in bands then paints it whole over what lies beneath,
+  // since a band's canvas holds only a part of that.
+  virtual bool PaintReadsBeneath() const { return false; }
 
   // What an assistive technology learns of the control (accessible.h): its
   // role, name, states and the like, from its live state. Part is 0 for the

@@ -484,11 +484,20 @@ void TCustomForm::NativeDestroyed() {
   InvalidateNonClient();
 }
 
-void TCustomForm::NativeExposed() {
+void TCustomForm::NativeExposed() { NativeExposedArea(TRect{}); }
+
+void TCustomForm::NativeExposedArea(const TRect& Area) {
   if (!FNative || !Visible()) return;
+  // A window painted in bands has no frame of its own to show again: the
+  // part exposed is painted again.
+  const TRect all = BufferRect();
+  if (BandRows(all) > 0) {
+    const TRect r = Area.IsEmpty() ? all : Area.Intersect(all);
+    if (!r.IsEmpty()) FDirty = FDirty.IsEmpty() ? r : FDirty.Union(r);
+    return;
+  }
   // The last frame can be shown again while it is still the window's. What
   // waits to be painted (FDirty) follows at once; the rest of it is current.
-  const TRect all = BufferRect();
   if (!BufferIsCurrent(all, FNative->PaintTarget(all.Width(), all.Height()))) {
     InvalidateNonClient();
     return;
@@ -594,9 +603,53 @@ void TCustomForm::InvalidateMenuBar() {
 }
 
 namespace {
+bool Paintable(TControl* c, TWinControl* parent) {
+  TWeakRef<TControl> ref(c);
+  return ref && c->Parent() == parent && c->Visible();
+}
+
+void PaintDrawn(cairo_surface_t* surface, TControl* c, TPoint origin, const TRect& clip) {
+  TCanvas canvas(surface, origin, clip);
+  canvas.SetFont(c->Font());
+  canvas.Font().SetColor(c->ShownFontColor());
+  c->PaintControl(canvas);
+}
+
+// Paints drawn[i], a drawn child of w, whole into a picture of its own bounds
+// over what lies beneath it (w's own paint and the drawn children before
+// it), for a control whose paint reads that from its canvas. A child beneath
+// that reads it too is painted whole first, so that its own reading is
+// right.
+std::unique_ptr<TBitmap> PaintDrawnWhole(TWinControl* w, const std::vector<TControl*>& drawn, std::size_t i) {
+  TControl* c = drawn[i];
+  const TRect area = Bounds(c->Left(), c->Top(), c->Width(), c->Height()).Intersect(
+      Bounds(0, 0, w->ClientWidth(), w->ClientHeight()));
+  if (area.IsEmpty()) return nullptr;
+  auto picture = std::make_unique<TBitmap>(area.Width(), area.Height());
+  const TRect all = Bounds(0, 0, area.Width(), area.Height());
+  {
+    TCanvas canvas(picture->Surface(), {-area.Left, -area.Top}, all);
+    canvas.SetFont(w->Font());
+    canvas.Font().SetColor(w->ShownFontColor());
+    w->PaintWindow(canvas);
+  }
+  for (std::size_t j = 0; j < i; ++j) {
+    TControl* d = drawn[j];
+    if (!Paintable(d, w)) continue;
+    const TRect r = Bounds(d->Left(), d->Top(), d->Width(), d->Height()).Intersect(area);
+    if (r.IsEmpty()) continue;
+    if (d->PaintReadsBeneath()) PaintDrawnWhole(w, drawn, j);
+    PaintDrawn(picture->Surface(), d, {d->Left() - area.Left, d->Top() - area.Top}, r.Offset(-area.Left, -area.Top));
+  }
+  if (Paintable(c, w)) PaintDrawn(picture->Surface(), c, {c->Left() - area.Left, c->Top() - area.Top}, all);
+  return picture;
+}
+
 // Paints a windowed control and everything inside it, clipped to clip
 // (buffer coordinates). ox, oy: the control's client origin in the buffer.
-void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& clip) {
+// banded: the buffer is a band of the window, which holds nothing but what
+// this paint puts there.
+void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& clip, bool banded = false) {
   TRect own = Bounds(ox, oy, w->ClientWidth(), w->ClientHeight()).Intersect(clip);
   if (own.IsEmpty()) return;
   {
@@ -607,28 +660,82 @@ void PaintTree(TBitmap& buffer, TWinControl* w, int ox, int oy, const TRect& cli
   }
   // Drawn children first, bottom to top; the list may change while they paint.
   std::vector<TControl*> drawn = w->DrawnControls();
-  for (TControl* c : drawn) {
-    TWeakRef<TControl> ref(c);
-    if (!ref || c->Parent() != w || !c->Visible()) continue;
-    TRect r = Bounds(ox + c->Left(), oy + c->Top(), c->Width(), c->Height()).Intersect(own);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    TControl* c = drawn[i];
+    if (!Paintable(c, w)) continue;
+    const TRect whole = Bounds(ox + c->Left(), oy + c->Top(), c->Width(), c->Height());
+    TRect r = whole.Intersect(own);
     if (r.IsEmpty()) continue;
-    TCanvas canvas(buffer.Surface(), {ox + c->Left(), oy + c->Top()}, r);
-    canvas.SetFont(c->Font());
-    canvas.Font().SetColor(c->ShownFontColor());
-    c->PaintControl(canvas);
+    if (banded && r != whole.Intersect(Bounds(ox, oy, w->ClientWidth(), w->ClientHeight())) &&
+        c->PaintReadsBeneath()) {
+      // The band holds only a part of what lies beneath the control: it is
+      // painted whole aside, and the band's part of that is copied.
+      if (auto picture = PaintDrawnWhole(w, drawn, i)) {
+        const int px = ox + std::max(c->Left(), 0), py = oy + std::max(c->Top(), 0);
+        cairo_t* cr = cairo_create(buffer.Surface());
+        cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture->Surface(), px, py);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_mark_dirty(buffer.Surface());
+      }
+      continue;
+    }
+    PaintDrawn(buffer.Surface(), c, {ox + c->Left(), oy + c->Top()}, r);
   }
   std::vector<TWinControl*> windowed = w->WinControls();
   for (TWinControl* c : windowed) {
     TWeakRef<TWinControl> ref(c);
     if (!ref || c->Parent() != w || !c->Visible()) continue;
-    PaintTree(buffer, c, ox + c->Left(), oy + c->Top(), own);
+    PaintTree(buffer, c, ox + c->Left(), oy + c->Top(), own, banded);
   }
 }
 }  // namespace
 
+void TCustomForm::PaintInBands(const TRect& all, int rows) {
+  // What is on the screen is the window's, not ours: no buffer is kept.
+  FBuffer.reset();
+  const TRect dirty = std::exchange(FPresentWhole, false) ? all : FDirty.Intersect(all);
+  FDirty = TRect{};
+  if (dirty.IsEmpty()) return;
+  const int mh = MenuBarHeight();
+  for (int top = dirty.Top; top < dirty.Bottom; top += rows) {
+    const TRect band{dirty.Left, top, dirty.Right, std::min(top + rows, dirty.Bottom)};
+    const platform::NativeWindow::PaintMemory memory = FNative->PaintBand(band);
+    if (!memory.pixels) {
+      // No memory to be had now: the rest is painted at the next chance.
+      FDirty = TRect{dirty.Left, top, dirty.Right, dirty.Bottom};
+      return;
+    }
+    // The band's own pixels, the window's coordinates moved by its corner.
+    auto bitmap = TBitmap::OverMemory(reinterpret_cast<std::uint8_t*>(memory.pixels), band.Width(), band.Height(),
+                                      memory.stride);
+    const TRect clip = band.Offset(-band.Left, -band.Top);
+    if (mh > 0 && band.Top < mh) FMenuBar->Paint(*bitmap, Bounds(0, 0, all.Width(), mh), {-band.Left, -band.Top});
+    PaintTree(*bitmap, this, -band.Left, mh - band.Top, clip, true);
+    bitmap.reset();
+    FNative->PresentBand(band);
+  }
+}
+
+int TCustomForm::BandRows(const TRect& all) const {
+  // A picture scaled from its own pixels comes out a little different with
+  // the rectangle painted (the scaling's rounding follows it): where the
+  // screen's scale is not 1 a window keeps its whole frame, painted as one,
+  // so that what it shows does not hang on how it was cut up.
+  if (!Screen || Screen->ScaleNumerator() != TScreen::ScaleDenominator()) return 0;
+  return FNative ? FNative->BandRows(all.Width()) : 0;
+}
+
 void TCustomForm::PaintNow() {
   if (!NeedsPaint()) return;
   const TRect all = BufferRect();
+  if (const int rows = BandRows(all); rows > 0) {
+    PaintInBands(all, rows);
+    return;
+  }
   const int bw = all.Width(), bh = all.Height();
   // Paint where the window's pixels already live, when the desktop lends that
   // memory; else into a buffer of our own. A new buffer is painted whole.

@@ -115,7 +115,9 @@ class TCustomForm : public TWinControl, public TTopLevel {
   void InvalidateNonClient();
   void InvalidateMenuBar();
   // Only a shown window paints; a hidden one keeps its invalid area for later.
-  bool NeedsPaint() const override { return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()); }
+  bool NeedsPaint() const override {
+    return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()) && !FNative->AwaitsExposure();
+  }
   void PaintNow() override;
   // The back buffer: the menu bar above the client area.
   TBitmap* Buffer() const { return FBuffer.get(); }
@@ -134,6 +136,7 @@ class TCustomForm : public TWinControl, public TTopLevel {
   // The desktop lost the window's pixels (uncovered, mapped again): shows the
   // last frame again, or paints it anew when there is none to show.
   void NativeExposed() override;
+  void NativeExposedArea(const TRect& Area) override;
   // The pointer: a click activates the form and may open its menu; the
   // event then goes to the control holding the pointer (pressed in it) or
   // else to the one under it.
@@ -185,6 +188,11 @@ class TCustomForm : public TWinControl, public TTopLevel {
   TRect BufferRect() const;
   bool BufferIsCurrent(const TRect& all, const platform::NativeWindow::PaintMemory& target) const;
   void PresentBuffer(const TRect& r);
+  // Paints the invalid area band by band in the memory the window lends for
+  // each (the window keeps no pixels between paints).
+  void PaintInBands(const TRect& all, int rows);
+  // The rows of the bands the window is painted in; 0: painted whole.
+  int BandRows(const TRect& all) const;
 
   std::unique_ptr<platform::NativeWindow> FNative;
   std::unique_ptr<TBitmap> FBuffer;

@@ -372,8 +372,8 @@ TRect TMenuBar::ItemRect(int Index) const {
   return {};
 }
 
-void TMenuBar::Paint(TBitmap& Buffer, const TRect& Area) {
-  TCanvas c(Buffer.Surface(), {0, 0}, Area);
+void TMenuBar::Paint(TBitmap& Buffer, const TRect& Area, TPoint Origin) {
+  TCanvas c(Buffer.Surface(), Origin, Area.Offset(Origin.X, Origin.Y));
   c.Brush().SetColor(clMenu);
   c.Brush().SetStyle(bsSolid);
   c.FillRect(Area);

@@ -112,7 +112,9 @@ class TMenuBar final : public TPointerGrab {
   static TFont ItemFont();
   int Height() const;
   void MenuChanged();
-  void Paint(TBitmap& Buffer, const TRect& Area);
+  // Origin: where the window's corner lies in Buffer (a band of the window
+  // has its own corner above and left of it).
+  void Paint(TBitmap& Buffer, const TRect& Area, TPoint Origin = {0, 0});
   bool Tracking() const { return FTracking; }
   // An open menu's pointer events, wherever they happen.
   void PointerEvent(const platform::Event& e);

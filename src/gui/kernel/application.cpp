@@ -468,7 +468,7 @@ bool TCustomApplication::DispatchPlatformEvent(const platform::Event& e) {
       FollowDesktopScheme();
       break;
     case EventType::Exposed:
-      if (w) w->NativeExposed();
+      if (w) w->NativeExposedArea(e.w > 0 && e.h > 0 ? Bounds(e.x, e.y, e.w, e.h) : TRect{});
       else if (FGrab) FGrab->GrabbedWindowEvent(e);
       break;
     case EventType::Quit:

@@ -41,6 +41,12 @@ class TTopLevel {
   virtual void NativeMoved(int x, int y) = 0;
   virtual void NativeResized(int w, int h) = 0;
   virtual void NativeExposed() = 0;
+  // Only the part Area of the client area needs showing again (empty: all of
+  // it).
+  virtual void NativeExposedArea(const TRect& Area) {
+    (void)Area;
+    NativeExposed();
+  }
   virtual void NativeDestroyed() = 0;
   // The colour scheme changed: everything is painted again in it, and the
   // window manager learns whether the window is now dark.

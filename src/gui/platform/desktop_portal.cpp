@@ -78,7 +78,7 @@ class Watch final : public PortalAppearance {
       (void)!write(FStop[1], &stop, 1);
       FThread.join();
     }
-    if (FBus) sd_bus_flush_close_unref(FBus);
+    if (FBus) sd_bus_close_unref(FBus);
     for (int fd : {FWake[0], FWake[1], FStop[0], FStop[1]}) {
       if (fd >= 0) close(fd);
     }
@@ -139,8 +139,10 @@ class Watch final : public PortalAppearance {
         if (fds[1].revents) break;
       }
     }
+    // NOTE: not flushed first: a bus that never answered (one that accepts
+    // and stays mute) would hold the flush, and the program's end with it.
     if (FBus && !FAnswered) {
-      sd_bus_flush_close_unref(FBus);
+      sd_bus_close_unref(FBus);
       FBus = nullptr;
     }
     FWorkerEnded = true;
@@ -165,7 +167,7 @@ class Watch final : public PortalAppearance {
     }
     if (r < 0) {
       // The bus went away: the look stays as it is.
-      sd_bus_flush_close_unref(FBus);
+      sd_bus_close_unref(FBus);
       FBus = nullptr;
     }
   }

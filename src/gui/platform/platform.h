@@ -67,7 +67,8 @@ enum class EventType {
   FocusOut,
   Moved,         // x, y: new client position in screen coordinates
   Resized,       // w, h: new client size
-  Exposed,       // the window's pixels must be presented again
+  Exposed,       // the window's pixels must be presented again: x, y, w, h
+                 // in client coordinates (w 0: all of them)
   Quit,          // the desktop is going away
   Destroyed,     // another client destroyed the window: it is gone for good,
                  // and the library drops it as though the user had closed it
@@ -148,6 +149,28 @@ class NativeWindow {
     (void)h;
     return {};
   }
+  // A back-end that keeps no memory of a window's pixels between paints
+  // (what is on the screen is the display server's) lends memory for one
+  // band of rows at a time: BandRows says how many rows of a band this wide
+  // (0: the back-end does not paint in bands, and PaintTarget and Present
+  // hold), PaintBand lends memory for the rectangle `band` of the client
+  // area, its pixel (x, y) at pixels + (y - band.Top) * stride +
+  // (x - band.Left) * 4, and PresentBand puts the band, once painted, on the
+  // screen. The memory is the back-end's again after PresentBand. Such a
+  // window shows nothing of its own when shown again or exposed: it is
+  // painted again.
+  virtual int BandRows(int width) const {
+    (void)width;
+    return 0;
+  }
+  virtual PaintMemory PaintBand(const TRect& band) {
+    (void)band;
+    return {};
+  }
+  virtual void PresentBand(const TRect& band) { (void)band; }
+  // The window is on its way to the screen and says Exposed once it is
+  // there: what would be painted before that would not show.
+  virtual bool AwaitsExposure() const { return false; }
   // How the desktop's portal names this window as the parent of its dialogs
   // ("x11:1c00007"), or empty when it has no such name.
   virtual std::string PortalHandle() const { return {}; }

@@ -157,6 +157,30 @@ NativeWindow::PaintMemory HeadlessWindow::PaintTarget(int w, int h) {
   return {image_.data(), w_ * 4};
 }
 
+int HeadlessWindow::BandRows(int width) const {
+  (void)width;
+  return desktop_ && !gone_ ? desktop_->BandRowsLent() : 0;
+}
+
+NativeWindow::PaintMemory HeadlessWindow::PaintBand(const TRect& band) {
+  if (BandRows(band.Width()) <= 0 || band.IsEmpty()) return {};
+  band_.assign(static_cast<std::size_t>(band.Width()) * band.Height(), 0xFFDE00AD);
+  return {band_.data(), band.Width() * 4};
+}
+
+void HeadlessWindow::PresentBand(const TRect& band) {
+  if (band_.size() != static_cast<std::size_t>(band.Width()) * band.Height()) return;
+  const TRect r = band.Intersect(Bounds(0, 0, w_, h_));
+  if (r.IsEmpty()) return;
+  ++presents_;
+  for (int row = r.Top; row < r.Bottom; ++row) {
+    std::memcpy(&image_[static_cast<std::size_t>(row) * w_ + r.Left],
+                &band_[static_cast<std::size_t>(row - band.Top) * band.Width() + (r.Left - band.Left)],
+                static_cast<std::size_t>(r.Width()) * 4);
+  }
+  band_.clear();
+}
+
 TColor HeadlessWindow::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= w_ || y >= h_) throw std::out_of_range("pixel outside the client area");
   const std::uint32_t v = image_[static_cast<std::size_t>(y) * w_ + x];

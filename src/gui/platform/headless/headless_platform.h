@@ -47,6 +47,10 @@ class HeadlessWindow : public NativeWindow {
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override;
   // The presented image itself, when the desktop lends it (LendPaintMemory).
   PaintMemory PaintTarget(int w, int h) override;
+  // Bands of rows, when the desktop paints in bands (PaintInBands).
+  int BandRows(int width) const override;
+  PaintMemory PaintBand(const TRect& band) override;
+  void PresentBand(const TRect& band) override;
 
   // Queries for tests.
   const std::string& Title() const { return title_; }
@@ -75,6 +79,7 @@ class HeadlessWindow : public NativeWindow {
   // Sets the size without any event; keeps the top-left of the image.
   void ApplySize(int w, int h);
 
+  std::vector<std::uint32_t> band_;  // the band lent last
   HeadlessPlatform* desktop_;  // null once the desktop has gone
   WindowId id_;
   WindowKind kind_;
@@ -138,6 +143,12 @@ class HeadlessPlatform : public Platform {
   // desktop with shared window memory does; off unless a test turns it on.
   void LendPaintMemory(bool on) { lendMemory_ = on; }
   bool LendsPaintMemory() const { return lendMemory_; }
+  // Whether windows keep no pixels and lend memory for a band of so many
+  // rows at a time (0: off, the default), as a desktop that holds what is
+  // on the screen does. The band's memory comes filled with noise, so that a
+  // pixel left unpainted shows.
+  void PaintInBands(int rows) { bandRows_ = rows; }
+  int BandRowsLent() const { return bandRows_; }
 
   // The clock.
   void AdvanceClock(std::uint64_t ms) { clock_ += ms; }
@@ -240,6 +251,7 @@ class HeadlessPlatform : public Platform {
   Appearance appearance_;
   std::vector<HeadlessWindow*> windows_;  // creation order
   bool lendMemory_ = false;
+  int bandRows_ = 0;
   std::vector<HeadlessWindow*> zorder_;   // shown, bottom to top
   HeadlessWindow* focused_ = nullptr;
   TPoint cursor_{};

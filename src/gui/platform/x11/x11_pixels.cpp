@@ -21,7 +21,10 @@ namespace {
 // The most pixel bytes one request over the connection carries: big enough
 // that a band costs little besides its bytes, small enough that the server
 // takes other clients' requests between bands.
-constexpr std::size_t kBandBytes = 256 * 1024;
+constexpr std::size_t kRequestBytes = 256 * 1024;
+// The memory of one band a window is painted in: a whole window at 96 dpi
+// in five bands, at 192 in sixteen.
+constexpr std::size_t kBandBytes = 1024 * 1024;
 }  // namespace
 
 PixelStore::PixelStore(Connection& c) : c_(c) {
@@ -148,7 +151,7 @@ void PixelStore::Put(xcb_window_t window, xcb_gcontext_t gc, Memory& m, const TR
                 std::min(dirty.Bottom, m.h)};
   if (r.IsEmpty()) return;
   if (!m.segment) {
-    PutOver(window, gc, m.pixels, m.Stride(), r);
+    PutOver(window, gc, m.pixels + static_cast<std::size_t>(r.Top) * m.w + r.Left, m.Stride(), r);
     return;
   }
   xcb_connection_t* c = c_.Raw();
@@ -168,11 +171,12 @@ void PixelStore::Put(xcb_window_t window, xcb_gcontext_t gc, Memory& m, const TR
 void PixelStore::PutOver(xcb_window_t window, xcb_gcontext_t gc, const std::uint32_t* pixels, int stride,
                          const TRect& r) {
   if (!pixels || r.IsEmpty()) return;
+  const auto* corner = reinterpret_cast<const std::uint8_t*>(pixels);
   xcb_connection_t* c = c_.Raw();
   if (maxRequest_ == 0) {
     // The request's header and the slack the server wants take a little.
     const std::size_t limit = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4;
-    maxRequest_ = std::min(kBandBytes, limit > 64 ? limit - 64 : limit);
+    maxRequest_ = std::min(kRequestBytes, limit > 64 ? limit - 64 : limit);
   }
   const int columns = static_cast<int>(std::max<std::size_t>(1, maxRequest_ / 4));
   std::vector<std::uint8_t> band;
@@ -182,8 +186,8 @@ void PixelStore::PutOver(xcb_window_t window, xcb_gcontext_t gc, const std::uint
     const int rows = static_cast<int>(std::max<std::size_t>(1, maxRequest_ / rowBytes));
     for (int y = r.Top; y < r.Bottom; y += rows) {
       const int bh = std::min(rows, r.Bottom - y);
-      const auto* first = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * stride +
-                          static_cast<std::size_t>(x) * 4;
+      const std::uint8_t* first = corner + static_cast<std::size_t>(y - r.Top) * stride +
+                                  static_cast<std::size_t>(x - r.Left) * 4;
       const std::uint8_t* data = first;
       if (static_cast<std::size_t>(stride) != rowBytes) {
         // Rows of a narrower rectangle are packed for the request.
@@ -197,6 +201,54 @@ void PixelStore::PutOver(xcb_window_t window, xcb_gcontext_t gc, const std::uint
                     depth_, static_cast<std::uint32_t>(rowBytes * bh), data);
     }
   }
+  xcb_flush(c);
+}
+
+PixelStore::~PixelStore() {
+  for (Memory& m : bands_) Free(m);
+}
+
+int PixelStore::BandRows(int width) const {
+  const std::size_t row = static_cast<std::size_t>(std::max(width, 1)) * 4;
+  return static_cast<int>(std::max<std::size_t>(1, kBandBytes / row));
+}
+
+std::uint32_t* PixelStore::LendBand(int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  lent_ = lent_ == 0 ? 1 : 0;
+  Memory& m = bands_[lent_];
+  if (!m.pixels || m.bytes < bytes) {
+    // A band fits the memory of every band (one row of a very wide window
+    // may need more): made once, as a row of kBandBytes.
+    const std::size_t want = std::max(bytes, kBandBytes);
+    if (!Make(m, static_cast<int>(want / 4), 1)) {
+      lent_ = -1;
+      return nullptr;
+    }
+  }
+  // Still being read for the band before last: that is waited for.
+  Settle(m);
+  return m.pixels;
+}
+
+void PixelStore::PutBand(xcb_window_t window, xcb_gcontext_t gc, const TRect& r) {
+  if (lent_ < 0 || r.IsEmpty()) return;
+  Memory& m = bands_[lent_];
+  if (!m.pixels || !window) return;
+  if (!m.segment) {
+    PutOver(window, gc, m.pixels, r.Width() * 4, r);
+    return;
+  }
+  xcb_connection_t* c = c_.Raw();
+  // The band's pixels are the first of the memory, in rows of its width.
+  xcb_shm_put_image(c, window, gc, static_cast<std::uint16_t>(r.Width()), static_cast<std::uint16_t>(r.Height()), 0, 0,
+                    static_cast<std::uint16_t>(r.Width()), static_cast<std::uint16_t>(r.Height()),
+                    static_cast<std::int16_t>(r.Left), static_cast<std::int16_t>(r.Top), depth_,
+                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m.segment, 0);
+  if (m.reading) xcb_discard_reply(c, m.fence.sequence);
+  m.fence = xcb_get_input_focus(c);
+  m.reading = true;
   xcb_flush(c);
 }
 

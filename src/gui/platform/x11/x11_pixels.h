@@ -52,11 +52,25 @@ class PixelStore {
   void Settle(Memory& m);
   // Puts rectangle r of the memory at the same place in the window.
   void Put(xcb_window_t window, xcb_gcontext_t gc, Memory& m, const TRect& r);
-  // Puts rectangle r of other pixels (rows `stride` bytes apart) at the same
-  // place in the window, over the connection.
-  void PutOver(xcb_window_t window, xcb_gcontext_t gc, const std::uint32_t* pixels, int stride, const TRect& r);
+  // Puts pixels (rows `stride` bytes apart, the first one r's top-left) at r
+  // in the window, over the connection.
+  void PutOver(xcb_window_t window, xcb_gcontext_t gc, const std::uint32_t* first, int stride, const TRect& r);
+
+  // Bands: a window painted a band of rows at a time borrows the memory of
+  // one band, and puts it on the screen before the next. Two bands' memory
+  // is kept for all windows and lent in turn, so that one is painted while
+  // the server reads the other.
+  // The rows of a band this wide.
+  int BandRows(int width) const;
+  // Memory for a band of w x h pixels (rows w * 4 bytes apart); null when
+  // none can be had.
+  std::uint32_t* LendBand(int w, int h);
+  // Puts the band lent last at r (its size) in the window; nothing goes out
+  // for a null window (one that would not show it).
+  void PutBand(xcb_window_t window, xcb_gcontext_t gc, const TRect& r);
 
   bool Shared() const { return shared_; }
+  ~PixelStore();
 
  private:
   Connection& c_;
@@ -65,6 +79,8 @@ class PixelStore {
   bool checked_ = false;     // a first share has been seen to work
   bool fdPassing_ = false;   // it takes a descriptor (MIT-SHM 1.2)
   std::size_t maxRequest_ = 0;  // bytes of pixels in one request over the connection
+  Memory bands_[2];
+  int lent_ = -1;  // the band lent last
 };
 
 }  // namespace platform::x11

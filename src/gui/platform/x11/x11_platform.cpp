@@ -113,8 +113,25 @@ class X11Window final : public NativeWindow {
   void Focus() override;
   void Maximize() override;
   bool IsMaximized() const override { return maximized_; }
-  PaintMemory PaintTarget(int w, int h) override;
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override;
+  // The window's whole frame, where the library keeps one: memory the server
+  // reads the pixels straight out of, lent while the window is shown.
+  PaintMemory PaintTarget(int w, int h) override;
+  // Or none: it is painted a band at a time, each put on the screen at once,
+  // and painted again where it is exposed. Pull-downs, which the menus paint
+  // in memory of their own, are presented whole.
+  int BandRows(int width) const override {
+    return kind_ == WindowKind::PullDown ? 0 : pixels_.BandRows(width);
+  }
+  PaintMemory PaintBand(const TRect& band) override {
+    if (gone_ || band.IsEmpty()) return {};
+    std::uint32_t* pixels = pixels_.LendBand(band.Width(), band.Height());
+    return {pixels, band.Width() * 4};
+  }
+  void PresentBand(const TRect& band) override {
+    pixels_.PutBand(gone_ || !viewable_ ? 0 : win_, gc_, band);
+  }
+  bool AwaitsExposure() const override { return !gone_ && mapped_ && !viewable_; }
 
   // Maps a window whose Show is still waiting for its first frame.
   void MapNow() { Map(); }
@@ -126,7 +143,14 @@ class X11Window final : public NativeWindow {
   void OnReparent(xcb_window_t parent) { parent_ = parent; }
   void OnMapNotify();
   void OnUnmapNotify() { viewable_ = false; }
-  void OnExposed() { viewable_ = mapped_; }
+  // A part of the window to show again; the whole of what came, once the
+  // server says no more follows.
+  TRect OnExposed(const TRect& part, bool last) {
+    viewable_ = mapped_;
+    exposed_ = exposed_.IsEmpty() ? part : exposed_.Union(part);
+    if (!last) return {};
+    return std::exchange(exposed_, TRect{});
+  }
   void OnStateChanged();
 
  private:
@@ -143,6 +167,7 @@ class X11Window final : public NativeWindow {
 
   X11Platform& p_;
   Connection& c_;
+  PixelStore& pixels_;
   xcb_window_t win_ = 0;
   xcb_gcontext_t gc_ = 0;
   WindowKind kind_;
@@ -173,6 +198,7 @@ class X11Window final : public NativeWindow {
   int hintX_ = 0, hintY_ = 0;
   mutable std::optional<FrameExtents> frame_;
   std::optional<TPoint> hiddenAt_;  // the client position while hidden
+  TRect exposed_;
   PixelStore::Memory memory_;
 };
 
@@ -492,7 +518,7 @@ class X11Platform final : public Platform {
 // --- The window -----------------------------------------------------------------
 
 X11Window::X11Window(X11Platform& platform, const WindowParams& p)
-    : p_(platform), c_(platform.Conn()), kind_(p.kind) {
+    : p_(platform), c_(platform.Conn()), pixels_(platform.Pixels()), kind_(p.kind) {
   xcb_connection_t* c = c_.Raw();
   resizable_ = p.resizable && p.kind != WindowKind::Dialog && p.kind != WindowKind::PullDown;
   stayOnTop_ = p.stayOnTop;
@@ -545,7 +571,7 @@ X11Window::X11Window(X11Platform& platform, const WindowParams& p)
 X11Window::~X11Window() {
   p_.Forget(*this);
   xcb_connection_t* c = c_.Raw();
-  p_.Pixels().Free(memory_);
+  pixels_.Free(memory_);
   xcb_free_gc(c, gc_);
   if (!gone_) xcb_destroy_window(c, win_);
   xcb_flush(c);
@@ -748,11 +774,12 @@ FrameExtents X11Window::Frame() const {
 
 void X11Window::Show() {
   if (gone_ || mapPending_ || mapped_) return;
-  // The window maps when its first frame is presented. A maximised window
-  // maps at once: its size is the window manager's to give, and a frame
-  // painted before that would be painted again.
   mapPending_ = true;
-  if (maximized_) MapNow();
+  // A window painted in bands maps at once and is painted as the server
+  // shows it (Exposed): nothing of it is kept to show before. A pull-down,
+  // painted in memory of its own, maps when its first frame is presented,
+  // so that nobody sees it empty.
+  if (kind_ != WindowKind::PullDown) MapNow();
 }
 
 bool X11Window::Map() {
@@ -812,17 +839,16 @@ bool X11Window::Map() {
   settleAfterMap_ = true;
   if (maximized_ && kind_ != WindowKind::PullDown) {
     // The window manager gives a maximised window its size as it maps it:
-    // the first frame waits for that size rather than being painted twice.
+    // its first frame waits until the window is on the screen at that size
+    // (the events of both are then read first), rather than being painted
+    // twice; and nothing else the program does at its first rest comes
+    // before it.
     const xcb_window_t me = win_;
-    auto mapNotify = [me](const xcb_generic_event_t& e) {
-      return (e.response_type & 0x7f) == XCB_MAP_NOTIFY &&
-             reinterpret_cast<const xcb_map_notify_event_t&>(e).window == me;
+    auto exposed = [me](const xcb_generic_event_t& e) {
+      return (e.response_type & 0x7f) == XCB_EXPOSE && reinterpret_cast<const xcb_expose_event_t&>(e).window == me;
     };
-    if (xcb_generic_event_t* e =
-            c_.WaitFor(std::chrono::steady_clock::now() + std::chrono::milliseconds(1000), mapNotify)) {
-      std::free(e);
-      OnMapNotify();
-    }
+    if (xcb_generic_event_t* e = c_.WaitFor(std::chrono::steady_clock::now() + std::chrono::milliseconds(1000), exposed))
+      c_.Stashed().push_back(e);
   }
   return !gone_;
 }
@@ -928,7 +954,7 @@ void X11Window::Hide() {
   settleAfterMap_ = false;
   // A hidden window holds no pixels: the library paints it anew when it is
   // shown again.
-  p_.Pixels().Free(memory_, true);
+  pixels_.Free(memory_, true);
 }
 
 void X11Window::Raise() {
@@ -968,13 +994,12 @@ void X11Window::Maximize() {
 }
 
 NativeWindow::PaintMemory X11Window::PaintTarget(int w, int h) {
-  if (gone_) return {};
-  // Memory for the window's pixels, lent to the library to paint in; the
-  // server reads them straight out of it.
+  if (gone_ || kind_ == WindowKind::PullDown) return {};
   if (!memory_.pixels || memory_.w != w || memory_.h != h) {
-    if (!p_.Pixels().Make(memory_, w, h)) return {};
+    if (!pixels_.Make(memory_, w, h)) return {};
   }
-  p_.Pixels().Settle(memory_);
+  // Still being read for the last frame: that is waited for.
+  pixels_.Settle(memory_);
   return {memory_.pixels, memory_.Stride()};
 }
 
@@ -990,10 +1015,12 @@ void X11Window::Present(const std::uint32_t* pixels, int stride, int w, int h, c
   const TRect r{std::max(dirty.Left, 0), std::max(dirty.Top, 0), std::min(dirty.Right, w), std::min(dirty.Bottom, h)};
   if (r.IsEmpty()) return;
   if (pixels == memory_.pixels) {
-    p_.Pixels().Put(win_, gc_, memory_, r);
-  } else {
-    p_.Pixels().PutOver(win_, gc_, pixels, stride, r);
+    pixels_.Put(win_, gc_, memory_, r);
+    return;
   }
+  const auto* first = reinterpret_cast<const std::uint8_t*>(pixels) + static_cast<std::size_t>(r.Top) * stride +
+                      static_cast<std::size_t>(r.Left) * 4;
+  pixels_.PutOver(win_, gc_, reinterpret_cast<const std::uint32_t*>(first), stride, r);
 }
 
 // --- Events ----------------------------------------------------------------------
@@ -1021,8 +1048,13 @@ void X11Platform::Translate(const xcb_generic_event_t& e) {
       X11Window* w = WindowOf(x.window);
       if (!w) return;
       // Viewable: what is presented from now on shows.
-      w->OnExposed();
-      if (x.count == 0) push(EventType::Exposed, x.window);
+      const TRect area = w->OnExposed(Bounds(x.x, x.y, x.width, x.height), x.count == 0);
+      if (area.IsEmpty()) return;
+      Event& ev = push(EventType::Exposed, x.window);
+      ev.x = area.Left;
+      ev.y = area.Top;
+      ev.w = area.Width();
+      ev.h = area.Height();
       return;
     }
     case XCB_CONFIGURE_NOTIFY: {

@@ -30,7 +30,7 @@ LAYERS = [
     "gui/core",
     "gui/platform",
     "gui/platform/headless",
-    "gui/platform/sdl",
+    "gui/platform/x11",
     "gui/graphics",
     "gui/text",
     "gui/document",

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libxtst-dev
+  libx11-dev libxtst-dev
   libxkbcommon-dev libxkbcommon-x11-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xkb-dev xkb-data x11-xkb-utils
   libcairo2-dev libpango1.0-dev fontconfig
   libjpeg62-turbo-dev

@@ -60,4 +60,12 @@ check "--color-scheme dark" 1 "" "$N: no X display: [^$(printf '\1')]*$(printf '
 # No option: the program tries to start, and without a display says why in one line.
 check ""                1 ""  "$N: no X display: [^$(printf '\1')]*$(printf '\1')"
 
+# The program speaks to the X server itself: it loads no game library.
+if ldd "$PROGRAM" | grep -qi "libSDL"; then
+  echo "FAIL: the program links SDL: $(ldd "$PROGRAM" | grep -i libSDL)"
+  failed=1
+else
+  echo "ok: the program links no SDL"
+fi
+
 exit $failed

@@ -35,12 +35,15 @@ desc=$(field Description)
   e2e_check FAIL "a summary and a long description"
 deps=$(field Depends)
 missing=""
-for d in libc6 libsdl2-2.0-0 libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libx11-6 libjpeg62-turbo fonts-liberation \
-  fonts-dejavu-core; do
+for d in libc6 libxcb1 libxcb-shm0 libxcb-randr0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libcairo2 \
+  libpango-1.0-0 libpangocairo-1.0-0 libjpeg62-turbo fonts-liberation fonts-dejavu-core; do
   grep -Eq "(^|, )$d( |,|$)" <<<"$deps" || missing+=" $d"
 done
 [ -z "$missing" ] && e2e_check PASS "depends on what the program loads" ||
   e2e_check FAIL "depends on what the program loads" "missing:$missing; Depends: $deps"
+# The program talks to the X server itself: no game library comes along.
+grep -q "libsdl" <<<"$deps" && e2e_check FAIL "depends on no SDL" "Depends: $deps" ||
+  e2e_check PASS "depends on no SDL"
 
 # The files, owned by root, with the modes Debian expects.
 listing=$(dpkg-deb -c "$DEB")

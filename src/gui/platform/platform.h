@@ -1,7 +1,8 @@
 #pragma once
 // The floor under the GUI library: native top-level windows, an event source,
-// the pointer, the screen and a clock. Two back-ends implement it: sdl (real
-// windows on X11) and headless (a deterministic desktop in memory for tests).
+// the pointer, the screen and a clock. Two back-ends implement it: x11 (real
+// windows on an X server, through XCB) and headless (a deterministic desktop
+// in memory for tests).
 // Nothing above src/gui/platform sees which one is in use.
 
 #include <poll.h>
@@ -202,7 +203,7 @@ class Platform {
   virtual bool MayHaveAccessibilityBus() { return false; }
 };
 
-// The back-end for real windows; defined in platform/sdl.
-std::unique_ptr<Platform> CreateSdlPlatform();
+// The back-end for real windows; defined in platform/x11.
+std::unique_ptr<Platform> CreateX11Platform();
 
 }  // namespace platform

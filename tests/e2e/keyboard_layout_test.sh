@@ -170,7 +170,9 @@ for ((i = 0; i < 30; i++)); do
   [ -s "$SHEET" ] && break
   sleep 0.1
 done
-if [ -s "$SHEET" ] && pdftotext "$SHEET" - 2>/dev/null | grep -q "Pull-Up Configuration"; then
+# The sheet's text with its line breaks as spaces: a caption may wrap.
+TEXT=$(pdftotext "$SHEET" - 2>/dev/null | tr -s ' \n' '  ')
+if [[ $TEXT == *"Pull-Up Configuration"*"Pulled Up"* ]]; then
   e2e_check PASS "ru,us: Ctrl+S (Cyrillic_yeru) saves the sheet into the documents folder" "$SHEET"
 else
   e2e_check FAIL "ru,us: Ctrl+S (Cyrillic_yeru) saves the sheet into the documents folder" \

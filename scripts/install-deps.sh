@@ -23,6 +23,7 @@ PACKAGES=(
   libjpeg-turbo-progs
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   locales libxml2-utils
+  python3-xlib dbus-daemon dbus-bin
 )
 
 missing=()

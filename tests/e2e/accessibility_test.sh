@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end test of what a screen reader gets: the real program under Xvfb
-# and openbox with a private session bus (dbus-launch) and the accessibility
+# and openbox with a private session bus (lib.sh's) and the accessibility
 # bus (at-spi2-core's launcher), read through AT-SPI with python3-pyatspi
 # (accessibility_probe.py). Then the idle program with the bridge loaded, a
 # bus that goes away, a bus that never answers, and no bus at all.
@@ -17,14 +17,16 @@ unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS
 LAUNCHER=/usr/libexec/at-spi-bus-launcher
 PYTHON=/usr/bin/python3  # Debian's, where python3-pyatspi is
 
-BUS_PIDS=()
+LAUNCHER_PID=""
+# The accessibility bus's launcher, then the session bus with whatever else
+# is on it.
 stop_buses() {
-  local p
-  for p in "${BUS_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${BUS_PIDS[@]}"; do wait "$p" 2>/dev/null; done
-  BUS_PIDS=()
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
-  DBUS_SESSION_BUS_PID=""
+  if [ -n "$LAUNCHER_PID" ]; then
+    kill "$LAUNCHER_PID" 2>/dev/null
+    wait "$LAUNCHER_PID" 2>/dev/null
+  fi
+  LAUNCHER_PID=""
+  e2e_stop_session_bus
 }
 cleanup() {
   e2e_cleanup
@@ -47,10 +49,9 @@ WORK=$E2E_TMP
 xdotool mousemove 5 795
 
 # --- A desktop with both buses ------------------------------------------------
-eval "$(dbus-launch --sh-syntax)"
-export DBUS_SESSION_BUS_ADDRESS
+e2e_start_session_bus || exit 1
 "$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
-BUS_PIDS+=($!)
+LAUNCHER_PID=$!
 for ((i = 0; i < 50; i++)); do
   xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
   sleep 0.1
@@ -112,25 +113,11 @@ else
   e2e_check FAIL "a bus that goes away switches accessibility off with one line" "$(cat "$WORK/run.log")"
 fi
 e2e_file_exit "$WIN"
-unset DBUS_SESSION_BUS_ADDRESS DBUS_SESSION_BUS_PID
 
 # --- A bus that takes the connection and never answers -------------------------
-SILENT="$WORK/silent.sock"
-"$PYTHON" -c '
-import socket, sys, time
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(8)
-held = []
-while True:
-    c, _ = s.accept()
-    held.append(c)  # accepted, never answered
-' "$SILENT" &
-BUS_PIDS+=($!)
-for ((i = 0; i < 50; i++)); do [ -S "$SILENT" ] && break; sleep 0.1; done
+e2e_start_mute_bus AT_SPI_BUS_ADDRESS || exit 1
 start=$SECONDS
-AT_SPI_BUS_ADDRESS="unix:path=$SILENT" e2e_start_program "$PROGRAM" "$WORK/silent.log" ||
-  e2e_abort_unmapped "$WORK/silent.log"
+e2e_start_program "$PROGRAM" "$WORK/silent.log" || e2e_abort_unmapped "$WORK/silent.log"
 mapped=$((SECONDS - start))
 WIN=$E2E_WIN
 for ((i = 0; i < 100; i++)); do
@@ -147,7 +134,7 @@ fi
 # Still alive and answering the keyboard.
 xdotool mousemove 5 795
 e2e_file_exit "$WIN"
-stop_buses
+e2e_stop_mute_bus
 
 # --- No bus at all: nothing is loaded, nothing is said --------------------------
 xprop -root -remove AT_SPI_BUS 2>/dev/null

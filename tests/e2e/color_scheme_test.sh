@@ -29,16 +29,14 @@ done
 [ -x /usr/libexec/xdg-desktop-portal ] && [ -x /usr/libexec/xdg-desktop-portal-gtk ] ||
   { echo "missing the desktop portal (run scripts/install-deps.sh)"; exit 1; }
 
-BUS_PID=""
 XSETTINGS_PID=""
 MUTE_PID=""
 cleanup() {
   e2e_kill_program
   [ -n "$MUTE_PID" ] && kill "$MUTE_PID" 2>/dev/null
   [ -n "$XSETTINGS_PID" ] && kill "$XSETTINGS_PID" 2>/dev/null
-  # The portal and its back-end leave with the bus they were started on.
-  [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null
-  e2e_stop_display
+  # The portal and its back-end go with the bus they were started on.
+  e2e_cleanup
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -131,10 +129,7 @@ stop
 
 # --- The desktop portal on a private session bus -------------------------------
 export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=dconf
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid"
-BUS_PID=$(head -1 "$WORK/bus.pid")
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+e2e_start_session_bus || exit 1
 read_portal() {
   gdbus call --session -d org.freedesktop.portal.Desktop -o /org/freedesktop/portal/desktop \
     -m org.freedesktop.portal.Settings.Read "$1" "$2" 2>&1
@@ -193,16 +188,13 @@ else
   e2e_check PASS "nothing on the standard error"
 fi
 stop
-kill "$BUS_PID" 2>/dev/null
-BUS_PID=""
+e2e_stop_session_bus
 
 # --- A portal that never answers -----------------------------------------------
 # It holds every question: the program opens light, at once, and File, Exit
 # ends it at once and silently (nothing waits for the answer, at the start
 # or at the end).
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$WORK/bus.address" 4>"$WORK/bus.pid"
-BUS_PID=$(head -1 "$WORK/bus.pid")
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus.address")
+e2e_start_session_bus || exit 1
 /usr/bin/python3 "$HERE/mute_portal.py" "$WORK/mute.ready" >"$WORK/mute.log" 2>&1 &
 MUTE_PID=$!
 for ((i = 0; i < 50; i++)); do [ -e "$WORK/mute.ready" ] && break; sleep 0.1; done

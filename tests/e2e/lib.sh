@@ -14,11 +14,14 @@ E2E_WM=${E2E_WM:-openbox}
 E2E_TMP=""
 E2E_XVFB_PID=""
 E2E_WM_PID=""
+# Extra arguments for Xvfb, split on spaces as given (e.g. "-extension
+# MIT-SHM" for a server without shared memory).
+E2E_XVFB_ARGS=${E2E_XVFB_ARGS:-}
 E2E_PASSED=0
 E2E_FAILED=0
 
 # Starts Xvfb on a free display number with the window manager (E2E_WM) on
-# it and exports DISPLAY.
+# it and exports DISPLAY. Xvfb also gets E2E_XVFB_ARGS.
 # Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1280x800x24).
 e2e_start_display() {
   local screen=${1:-1280x800x24}
@@ -30,8 +33,10 @@ e2e_start_display() {
       ;;
   esac
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  local -a extra=()
+  read -r -a extra <<<"$E2E_XVFB_ARGS"
   # -displayfd makes the server pick a free display number and tell us which.
-  Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset \
+  Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset "${extra[@]}" \
     9>"$E2E_TMP/displayfd" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   local i
@@ -371,10 +376,13 @@ e2e_kill_program() {
   E2E_PROG_PID=""
 }
 
-# Whatever way the script ends, the program, the window manager and the X
-# server end with it; an interrupt ends the script.
+# Whatever way the script ends, the program, the session bus with its
+# clients, the window manager and the X server end with it; an interrupt ends
+# the script.
 e2e_cleanup() {
   e2e_kill_program
+  e2e_stop_session_bus
+  e2e_stop_mute_bus
   e2e_stop_weston
   e2e_stop_display
 }
@@ -392,13 +400,13 @@ e2e_put_help_away() {
   sleep 0.3
 }
 
-# Starts the program in the scratch folder on the virtual display (whatever
-# video driver the caller's environment names), its output in a log, and
-# waits for its "Setup" window. Sets E2E_PROG_PID and E2E_WIN; returns 1 when
-# no window mapped in time. Arguments: program, log file, timeout in seconds.
+# Starts the program in the scratch folder on the virtual display, its output
+# in a log, and waits for its "Setup" window. Sets E2E_PROG_PID and E2E_WIN;
+# returns 1 when no window mapped in time. Arguments: program, log file,
+# timeout in seconds.
 e2e_start_program() {
   local program=$1 log=$2 limit=${3:-20}
-  (cd "$E2E_TMP" && exec env -u SDL_VIDEODRIVER "$program") >"$log" 2>&1 &
+  (cd "$E2E_TMP" && exec "$program") >"$log" 2>&1 &
   E2E_PROG_PID=$!
   E2E_WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' "$limit")
   [ -n "$E2E_WIN" ]
@@ -603,4 +611,175 @@ e2e_screenshot_windows() {
   local rc=$?
   for w in "$@"; do rm -f "$file.$w.png"; done
   return "$rc"
+}
+
+# --- Session buses: a private one, and one that never answers -------------------
+
+E2E_BUS_PID=""
+E2E_BUS_ADDRESS=""
+E2E_MUTE_BUS_PID=""
+E2E_MUTE_BUS_ADDRESS=""
+E2E_MUTE_BUS_VARIABLE=""
+E2E_MUTE_BUS_LOG=""
+
+# Prints "pid start-time" for every process under the given one, children
+# before their own children.
+e2e_descendants() {
+  local pid start
+  while read -r pid start; do
+    [ -n "$pid" ] || continue
+    echo "$pid $start"
+    e2e_descendants "$pid"
+  done < <(e2e_children "$1")
+}
+
+# Ends each process of a list of "pid start-time" lines that still runs as
+# the process it was: politely, then, 2 s on, for good.
+e2e_end_processes() {
+  local list=$1 pid start i left
+  while read -r pid start; do
+    [ -n "$pid" ] && e2e_running_since "$pid" "$start" && kill "$pid" 2>/dev/null
+  done <<<"$list"
+  for ((i = 0; i < 40; i++)); do
+    left=""
+    while read -r pid start; do
+      [ -n "$pid" ] && e2e_running_since "$pid" "$start" && left=1 && break
+    done <<<"$list"
+    [ -z "$left" ] && break
+    sleep 0.05
+  done
+  while read -r pid start; do
+    [ -n "$pid" ] && e2e_running_since "$pid" "$start" && kill -9 "$pid" 2>/dev/null
+  done <<<"$list"
+  # Those that are this shell's children are collected, so that none is
+  # left a zombie.
+  while read -r pid start; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+  done <<<"$list"
+  return 0
+}
+
+# Starts a private session bus: a dbus-daemon of its own, with the session
+# configuration (so that it starts a service such as the desktop portal on
+# its first question, with the environment this shell has now) or with the
+# configuration file given, listening on a socket in the scratch folder.
+# Exports DBUS_SESSION_BUS_ADDRESS; sets E2E_BUS_PID and E2E_BUS_ADDRESS.
+# e2e_stop_session_bus (and e2e_cleanup) stops it. Argument: optional
+# configuration file.
+e2e_start_session_bus() {
+  local config=${1:-} i
+  if [ -n "$E2E_BUS_PID" ]; then
+    echo "e2e: a session bus runs already ($E2E_BUS_ADDRESS)" >&2
+    return 1
+  fi
+  if [ -z "$E2E_TMP" ]; then
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  fi
+  local dir
+  dir=$(mktemp -d "$E2E_TMP/bus.XXXXXX") || return 1
+  local -a how=(--session)
+  [ -n "$config" ] && how=(--config-file="$config")
+  # The daemon writes its address once it listens.
+  dbus-daemon "${how[@]}" --nofork --nopidfile --address="unix:dir=$dir" --print-address=3 \
+    3>"$dir/address" >"$dir/daemon.log" 2>&1 &
+  E2E_BUS_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    [ -s "$dir/address" ] && break
+    kill -0 "$E2E_BUS_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  E2E_BUS_ADDRESS=$(head -n1 "$dir/address" 2>/dev/null)
+  if [ -z "$E2E_BUS_ADDRESS" ]; then
+    echo "e2e: the session bus did not start:" >&2
+    cat "$dir/daemon.log" >&2
+    kill "$E2E_BUS_PID" 2>/dev/null
+    wait "$E2E_BUS_PID" 2>/dev/null
+    E2E_BUS_PID=""
+    return 1
+  fi
+  export DBUS_SESSION_BUS_ADDRESS=$E2E_BUS_ADDRESS
+}
+
+# Stops the private session bus. Its clients (a portal and its back-end, a
+# screen reader, the accessibility bus's launcher) and whatever the bus
+# started for them would outlive it: each is ended first, by its process id,
+# as the bus knows it, and with what runs under it; the program under test is
+# left to e2e_kill_program. Unsets DBUS_SESSION_BUS_ADDRESS if it still names
+# this bus.
+e2e_stop_session_bus() {
+  [ -n "$E2E_BUS_PID" ] || return 0
+  local name pid stat list=""
+  local -a fields
+  for name in $(timeout 5 dbus-send --bus="$E2E_BUS_ADDRESS" --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.ListNames 2>/dev/null | sed -n 's/.*string "\(:[0-9.]*\)".*/\1/p'); do
+    pid=$(timeout 5 dbus-send --bus="$E2E_BUS_ADDRESS" --print-reply --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ {print $2}')
+    [ -n "$pid" ] || continue
+    [ "$pid" = "${E2E_PROG_PID:-}" ] || [ "$pid" = "$$" ] || [ "$pid" = "$BASHPID" ] && continue
+    { stat=$(<"/proc/$pid/stat"); } 2>/dev/null || continue
+    read -r -a fields <<<"${stat##*) }"
+    list+="$pid ${fields[19]}"$'\n'
+    list+=$(e2e_descendants "$pid")$'\n'
+  done
+  list+=$(e2e_descendants "$E2E_BUS_PID")
+  e2e_end_processes "$list"
+  kill "$E2E_BUS_PID" 2>/dev/null
+  wait "$E2E_BUS_PID" 2>/dev/null
+  [ "${DBUS_SESSION_BUS_ADDRESS:-}" = "$E2E_BUS_ADDRESS" ] && unset DBUS_SESSION_BUS_ADDRESS
+  E2E_BUS_PID=""
+  E2E_BUS_ADDRESS=""
+}
+
+# Starts a session bus that never answers: a stand-in, as no real bus can be
+# made to hang at will. A process (mute_bus.py) listens on a socket in the
+# scratch folder, takes every connection and then says nothing, not even in
+# the authentication that opens a connection: what a client meets when the
+# desktop's bus is stuck. Each connection taken is a line of
+# E2E_MUTE_BUS_LOG. Exports the address in the variable named (default
+# DBUS_SESSION_BUS_ADDRESS); sets E2E_MUTE_BUS_PID and E2E_MUTE_BUS_ADDRESS.
+# Argument: optional variable name (e.g. AT_SPI_BUS_ADDRESS).
+e2e_start_mute_bus() {
+  local variable=${1:-DBUS_SESSION_BUS_ADDRESS} i
+  if [ -n "$E2E_MUTE_BUS_PID" ]; then
+    echo "e2e: a mute bus runs already ($E2E_MUTE_BUS_ADDRESS)" >&2
+    return 1
+  fi
+  if [ -z "$E2E_TMP" ]; then
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  fi
+  local dir
+  dir=$(mktemp -d "$E2E_TMP/mute.XXXXXX") || return 1
+  E2E_MUTE_BUS_LOG="$dir/accepted"
+  : >"$E2E_MUTE_BUS_LOG"
+  /usr/bin/python3 "$E2E_LIB_DIR/mute_bus.py" "$dir/socket" "$dir/ready" "$E2E_MUTE_BUS_LOG" \
+    >"$dir/mute.log" 2>&1 &
+  E2E_MUTE_BUS_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    [ -e "$dir/ready" ] && break
+    kill -0 "$E2E_MUTE_BUS_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ ! -e "$dir/ready" ]; then
+    echo "e2e: the mute bus did not start:" >&2
+    cat "$dir/mute.log" >&2
+    e2e_stop_mute_bus
+    return 1
+  fi
+  E2E_MUTE_BUS_ADDRESS="unix:path=$dir/socket"
+  E2E_MUTE_BUS_VARIABLE=$variable
+  export "$variable=$E2E_MUTE_BUS_ADDRESS"
+}
+
+# Stops the mute bus and unsets the variable it was given in, if that still
+# names it.
+e2e_stop_mute_bus() {
+  [ -n "$E2E_MUTE_BUS_PID" ] || return 0
+  kill "$E2E_MUTE_BUS_PID" 2>/dev/null
+  wait "$E2E_MUTE_BUS_PID" 2>/dev/null
+  if [ -n "$E2E_MUTE_BUS_VARIABLE" ] && [ "${!E2E_MUTE_BUS_VARIABLE:-}" = "$E2E_MUTE_BUS_ADDRESS" ]; then
+    unset "$E2E_MUTE_BUS_VARIABLE"
+  fi
+  E2E_MUTE_BUS_PID=""
+  E2E_MUTE_BUS_ADDRESS=""
+  E2E_MUTE_BUS_VARIABLE=""
 }

@@ -21,10 +21,10 @@ LAUNCHER=/usr/libexec/at-spi-bus-launcher
 ORCA_PID=""
 LAUNCHER_PID=""
 cleanup() {
-  e2e_cleanup
+  e2e_kill_program
   [ -n "$ORCA_PID" ] && kill "$ORCA_PID" 2>/dev/null && wait "$ORCA_PID" 2>/dev/null
   [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null && wait "$LAUNCHER_PID" 2>/dev/null
-  [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  e2e_cleanup
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -41,8 +41,7 @@ xdotool mousemove 5 795
 export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share
 mkdir -p "$HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
-eval "$(dbus-launch --sh-syntax)"
-export DBUS_SESSION_BUS_ADDRESS
+e2e_start_session_bus || exit 1
 "$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
 LAUNCHER_PID=$!
 for ((i = 0; i < 50; i++)); do

@@ -42,12 +42,12 @@ expect_one_line_failure() {
 }
 
 # --- Start-up failures --------------------------------------------------------
-(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$PROGRAM") >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
+(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$PROGRAM") >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err"
 expect_one_line_failure "no DISPLAY" $? "$WORK/nodisplay.err" "DISPLAY is not set"
-(cd "$WORK" && env -u DISPLAY -u SDL_VIDEODRIVER WAYLAND_DISPLAY=wayland-0 "$PROGRAM") >/dev/null 2>"$WORK/wayland.err"
+(cd "$WORK" && env -u DISPLAY WAYLAND_DISPLAY=wayland-0 "$PROGRAM") >/dev/null 2>"$WORK/wayland.err"
 expect_one_line_failure "a Wayland desktop without XWayland" $? "$WORK/wayland.err" "XWayland"
 # A display number nobody serves.
-(cd "$WORK" && env -u SDL_VIDEODRIVER DISPLAY=:4093 "$PROGRAM") >/dev/null 2>"$WORK/refused.err"
+(cd "$WORK" && env DISPLAY=:4093 "$PROGRAM") >/dev/null 2>"$WORK/refused.err"
 expect_one_line_failure "a display that refuses the connection" $? "$WORK/refused.err" ":4093"
 
 # --- Windows destroyed by another client ---------------------------------------
@@ -138,7 +138,7 @@ cat >"$WORK/fonts.conf" <<CONF
 </fontconfig>
 CONF
 FAMILIES=$(FONTCONFIG_FILE="$WORK/fonts.conf" fc-list : family 2>/dev/null | tr '\n' ',')
-(cd "$WORK" && exec env -u SDL_VIDEODRIVER FONTCONFIG_FILE="$WORK/fonts.conf" "$PROGRAM") >"$WORK/fonts.log" 2>&1 &
+(cd "$WORK" && exec env FONTCONFIG_FILE="$WORK/fonts.conf" "$PROGRAM") >"$WORK/fonts.log" 2>&1 &
 E2E_PROG_PID=$!
 WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' 20)
 if [ -z "$WIN" ]; then

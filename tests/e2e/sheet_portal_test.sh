@@ -20,30 +20,17 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 
-BUS_PID=""
 PORTAL_PIDS=()
-# Everything on the private bus (the portal, its back-end and the services
-# the bus started for them), each by its process id, then the bus itself.
+# The portal and its back-end, also when they never reached the bus; then the
+# bus with everything on it (the services it started for them).
 stop_session() {
-  if [ -n "$BUS_PID" ]; then
-    local name pid
-    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-      org.freedesktop.DBus.ListNames 2>/dev/null | sed -n 's/.*string "\(:[0-9.]*\)".*/\1/p'); do
-      pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ {print $2}')
-      [ -n "$pid" ] && [ "$pid" != "${E2E_PROG_PID:-}" ] && PORTAL_PIDS+=("$pid")
-    done
-  fi
   local p
   for p in "${PORTAL_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${PORTAL_PIDS[@]}"; do wait "$p" 2>/dev/null; done
   PORTAL_PIDS=()
-  if [ -n "$BUS_PID" ]; then
-    kill "$BUS_PID" 2>/dev/null
-    wait "$BUS_PID" 2>/dev/null
-  fi
-  BUS_PID=""
+  e2e_cleanup
 }
-trap 'e2e_kill_program; stop_session; e2e_cleanup' EXIT
+trap 'e2e_kill_program; stop_session' EXIT
 trap 'exit 130' INT TERM
 
 e2e_start_display 1280x800x24 || exit 1
@@ -62,10 +49,7 @@ echo 'XDG_DOCUMENTS_DIR="$HOME/Documents"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_A11Y=none
 export CUPS_SERVER="$WORK/no-print-server.sock"
 
-dbus-daemon --session --nofork --address="unix:path=$WORK/bus" >"$WORK/bus.log" 2>&1 &
-BUS_PID=$!
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
-for _ in $(seq 50); do [ -S "$WORK/bus" ] && break; sleep 0.1; done
+e2e_start_session_bus || exit 1
 /usr/libexec/xdg-desktop-portal-gtk -r >"$WORK/portal-gtk.log" 2>&1 &
 PORTAL_PIDS+=($!)
 /usr/libexec/xdg-desktop-portal -r >"$WORK/portal.log" 2>&1 &

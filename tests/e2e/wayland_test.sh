@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the program on a Wayland desktop: the real program under
 # weston with XWayland.
-#   - with WAYLAND_DISPLAY and no X display the program says in one line that
-#     it needs XWayland and exits with code 1, also when SDL_VIDEODRIVER is
-#     empty (no driver chosen) or names x11 in capitals;
+#   - with WAYLAND_DISPLAY and no X display (DISPLAY unset or empty) the
+#     program says in one line that it needs XWayland and exits with code 1;
 #   - with WAYLAND_DISPLAY and DISPLAY both set it runs on X11 through
 #     XWayland: its "Setup" window maps there with the photograph in it, and
 #     the help window opens by itself;
@@ -41,10 +40,9 @@ HOST=$DISPLAY
 WORK=$E2E_TMP
 
 # Starts the program against the compositor with DISPLAY and WAYLAND_DISPLAY
-# both set (SDL_VIDEODRIVER unset) and waits for its "Setup" window on
-# XWayland. Argument: log file.
+# both set and waits for its "Setup" window on XWayland. Argument: log file.
 start_on_wayland() {
-  (cd "$WORK" && exec env -u SDL_VIDEODRIVER DISPLAY="$E2E_XWAYLAND_DISPLAY" \
+  (cd "$WORK" && exec env DISPLAY="$E2E_XWAYLAND_DISPLAY" \
     WAYLAND_DISPLAY="$E2E_WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$E2E_WESTON_DIR" "$PROGRAM") >"$1" 2>&1 &
   E2E_PROG_PID=$!
   E2E_WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' 20)
@@ -62,13 +60,10 @@ unset DISPLAY
 e2e_start_weston --backend=headless-backend.so --width=1280 --height=800 || exit 1
 SCREEN=1280x800
 
-# No X display to use: one line, exit code 1, never a window or a hang. An
-# empty SDL_VIDEODRIVER names no driver; SDL matches "X11" as x11.
+# No X display to use: one line, exit code 1, never a window or a hang.
 NO_X_CASES=(
-  "DISPLAY unset|-u DISPLAY -u SDL_VIDEODRIVER"
-  "DISPLAY empty|-u SDL_VIDEODRIVER DISPLAY="
-  "DISPLAY unset, SDL_VIDEODRIVER empty|-u DISPLAY SDL_VIDEODRIVER="
-  "DISPLAY unset, SDL_VIDEODRIVER=X11|-u DISPLAY SDL_VIDEODRIVER=X11"
+  "DISPLAY unset|-u DISPLAY"
+  "DISPLAY empty|DISPLAY="
 )
 for row in "${NO_X_CASES[@]}"; do
   what="WAYLAND_DISPLAY set, ${row%%|*}"
@@ -91,8 +86,9 @@ for row in "${NO_X_CASES[@]}"; do
 done
 
 export DISPLAY=$E2E_XWAYLAND_DISPLAY
-# A window found on XWayland is an X window: had SDL taken its wayland driver,
-# the program's windows would be Wayland surfaces no X client can see.
+# A window found on XWayland is an X window: had the program drawn on the
+# compositor itself, its windows would be Wayland surfaces no X client can
+# see.
 if start_on_wayland "$WORK/headless.log"; then
   e2e_check PASS 'DISPLAY and WAYLAND_DISPLAY set: the "Setup" window maps on XWayland'
   if [ -n "$(e2e_wait_window '^Instructions for Settings utility$' 5)" ]; then

@@ -942,12 +942,16 @@ void X11Window::Hide() {
   xcb_unmap_window(c, win_);
   // Withdrawn, as the window manager learns it (a synthetic unmap on the
   // root window).
-  xcb_unmap_notify_event_t un{};
-  un.response_type = XCB_UNMAP_NOTIFY;
-  un.event = c_.Root();
-  un.window = win_;
+  // (An event goes out as 32 bytes, more than this one's own.)
+  union {
+    xcb_unmap_notify_event_t unmap;
+    char bytes[32];
+  } un{};
+  un.unmap.response_type = XCB_UNMAP_NOTIFY;
+  un.unmap.event = c_.Root();
+  un.unmap.window = win_;
   xcb_send_event(c, 0, c_.Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&un));
+                 un.bytes);
   xcb_flush(c);
   mapped_ = false;
   focusAfterMap_ = false;

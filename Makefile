@@ -71,8 +71,18 @@ soak: soak-build
 test-soak: soak-build
 	$(SOAK_ENV) SOAK_EVENTS=100000 SOAK_SEED=$(SOAK_SEED) $(ASAN_BUILD)/tests/soak
 
-bench: build
-	@bash bench/startup_bench.sh $(BUILD)
+# The start-up benchmark (bench/README.md). The windows it measures the
+# program against are written with SDL2 and GTK 3, which the program does not
+# use: their packages come with `install-deps.sh bench`, and the build is
+# configured again so that it finds them and has the bench's targets.
+# BENCH_ARGS goes to the script: `make bench BENCH_ARGS="-n 3 -c OTHER"`.
+BENCH_ARGS ?=
+
+bench:
+	@bash scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+	@bash bench/startup_bench.sh $(BENCH_ARGS) $(BUILD)
 
 # Installing: `make install` puts the program, its menu entry, icons, metadata
 # and manual page under PREFIX (DESTDIR, when set, is put in front of every

@@ -4,9 +4,9 @@
 //
 // Usage: first_frame [--name TITLE] [--settle MS] [--timeout MS]
 //                    [--close TITLE] [--hover X,Y --away X,Y --popup TITLE [--repeats N]]
-//                    -- PROGRAM [ARGS...]
+//                    [--server PID] -- PROGRAM [ARGS...]
 // Prints one line: map_ms=... first_frame_ms=... peak_kb=... [hover_ms=... rehover_ms=...]
-//                  threads=... idle_wakeups=... exit=...
+//                  threads=... idle_wakeups=... [server_kb=...] exit=...
 //
 // How "first frame on screen" is seen: the window is looked for in the window
 // manager's client list every millisecond; once it is viewable, a one-pixel
@@ -22,6 +22,10 @@
 // that start-up work after the first frame counts). Then the process is left
 // alone for a second: threads is its thread count and idle_wakeups how often
 // it was scheduled in that second.
+//
+// With --server, the X server's process: server_kb is how much its resident
+// memory (VmRSS: its heap, its pixmaps and the shared memory it reads from)
+// grew from before the exec to that same moment, the windows up.
 //
 // Then, with --hover: the window titled --close (if any) is closed as a window
 // manager closes it, the pointer rests on --away, and an XTest motion puts it
@@ -266,7 +270,8 @@ int Reap(pid_t pid, int limitMs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: first_frame [--name TITLE] [--settle MS] [--timeout MS] [--close TITLE]\n"
-               "                   [--hover X,Y --away X,Y --popup TITLE [--repeats N]] -- PROGRAM [ARGS...]\n");
+               "                   [--hover X,Y --away X,Y --popup TITLE [--repeats N]] [--server PID]\n"
+               "                   -- PROGRAM [ARGS...]\n");
   return 2;
 }
 
@@ -278,6 +283,7 @@ int main(int argc, char** argv) {
   int timeoutMs = 20000;
   std::string closeTitle, popupTitle;
   int hoverX = 0, hoverY = 0, awayX = 0, awayY = 0, repeats = 5;
+  pid_t server = 0;
   bool hover = false, away = false;
   int i = 1;
   for (; i < argc; ++i) {
@@ -297,6 +303,9 @@ int main(int argc, char** argv) {
       closeTitle = argv[++i];
     } else if (a == "--popup") {
       popupTitle = argv[++i];
+    } else if (a == "--server") {
+      server = static_cast<pid_t>(std::atol(argv[++i]));
+      if (server <= 0) return Usage();
     } else if (a == "--repeats") {
       repeats = std::atoi(argv[++i]);
     } else if (a == "--hover") {
@@ -318,6 +327,18 @@ int main(int argc, char** argv) {
   }
   // The window may vanish between finding and reading it.
   XSetErrorHandler(IgnoreErrors);
+
+  // The server's own figure before the program, once everything asked of it
+  // so far is done.
+  long serverBefore = -1;
+  if (server) {
+    XSync(d, False);
+    serverBefore = StatusValue(server, "VmRSS:");
+    if (serverBefore < 0) {
+      std::fprintf(stderr, "first_frame: no process %ld to read the server's memory from\n", static_cast<long>(server));
+      return 1;
+    }
+  }
 
   auto t0 = Clock::now();
   pid_t pid = fork();
@@ -359,6 +380,18 @@ int main(int argc, char** argv) {
 
   std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
   long peak = PeakKb(pid);
+  std::string serverText;
+  if (server) {
+    XSync(d, False);
+    long serverNow = StatusValue(server, "VmRSS:");
+    if (serverNow < 0) {
+      std::fprintf(stderr, "first_frame: the server's process %ld went away\n", static_cast<long>(server));
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return 1;
+    }
+    serverText = " server_kb=" + std::to_string(serverNow - serverBefore);
+  }
   // Idle: nothing happens on the display for a second; the program should not
   // wake at all, and run on one thread.
   long threads = StatusValue(pid, "Threads:");
@@ -399,8 +432,8 @@ int main(int argc, char** argv) {
 
   SendClose(d, *window);
   int code = Reap(pid, 5000);
-  std::printf("map_ms=%.1f first_frame_ms=%.1f peak_kb=%ld%s threads=%ld idle_wakeups=%ld exit=%d\n", mapMs, frameMs,
-              peak, hoverText.c_str(), threads, wakeups, code);
+  std::printf("map_ms=%.1f first_frame_ms=%.1f peak_kb=%ld%s threads=%ld idle_wakeups=%ld%s exit=%d\n", mapMs,
+              frameMs, peak, hoverText.c_str(), threads, wakeups, serverText.c_str(), code);
   XCloseDisplay(d);
   return code == 0 ? 0 : 1;
 }

@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Whole-program benchmark: the program against the bare SDL2 + cairo/pango
-# baseline, side by side under Xvfb with openbox, at two resolutions at once:
-# 96 dpi on a 1280 x 1024 screen and 192 dpi (Xft.dpi) on a 2560 x 1600 one,
-# each display with its own bare window of the same (maximised) size. For
-# each it measures exec -> window mapped, exec -> first frame on screen, peak
-# memory (VmHWM, once the help window has opened), the hover (pointer onto the
-# USB connector's circle -> its popup's first frame; the bare program opens a
-# second window of the popup's size instead) and the repeat hover (the hidden
-# popup shown again), its thread count and wakeups while idle. See
+# Whole-program benchmark (bench/README.md): the program against three
+# windows of its size, side by side under Xvfb with openbox, at two
+# resolutions at once: 96 dpi on a 1280 x 1024 screen and 192 dpi (Xft.dpi)
+# on a 2560 x 1600 one, every program on both displays:
+#   bare SDL  bare_window, SDL2 + cairo/pango: the reference every ratio is
+#             taken against
+#   bare XCB  bare_xcb_window, the same window on plain libxcb: the floor
+#   GTK 3     gtk3_window, the photograph under a menu bar written with
+#             GTK 3 (GDK_SCALE=2 at 192 dpi): a toolkit-built program
+# For each it measures exec -> window mapped, exec -> first frame on screen,
+# peak memory (VmHWM, once the help window has opened), the X server's growth
+# (its resident memory then, less before the exec), the hover (pointer onto
+# the USB connector's circle -> its popup's first frame; the other windows
+# open a second window of the popup's size instead) and the repeat hover (the
+# hidden popup shown again), its thread count and wakeups while idle. See
 # first_frame.cpp for how each is seen.
 #
 # Three rounds of RUNS runs each. Within a run every program runs once on
 # every display, one after the other, so that a burst of background load hits
-# them alike; the order turns from run to run. The figures are medians over all runs; the noise of a ratio is
-# the spread (largest less smallest) of its three round medians. The script
-# fails when a goal is missed by more than that noise, or when an idle
+# them alike; the order turns from run to run. The figures are medians over
+# all runs; the noise of a ratio is the spread (largest less smallest) of its
+# three round medians, and that of a figure the spread of its own. The script
+# fails when a goal is missed by more than that noise, or when the idle
 # program wakes or keeps a second thread.
 #
 # Usage: startup_bench.sh [-n RUNS] [-a] [-p] [-r RES] [-c PROGRAM] BUILD_DIR
-#   BUILD_DIR holds settings, bench/bare_window and bench/first_frame.
-#   -n RUNS per round (default 9).
+#   BUILD_DIR holds settings, and bench/bare_window, bench/bare_xcb_window,
+#      bench/gtk3_window and bench/first_frame (`make bench` installs SDL2
+#      and GTK 3 and builds them).
+#   -n RUNS per round (default 5).
 #   -r 96 or 192 measures at that resolution only (default both).
 #   -c PROGRAM runs another build of the program in the same rounds (an
 #      earlier commit's, say) and reports it beside this one: two builds
 #      compared side by side, not from two runs of the bench.
 #   -a runs the programs on a desktop with an accessibility bus (a private
 #      session bus and at-spi2-core's launcher), so that the program loads its
-#      accessibility adaptor; without it no bus is in reach, whatever the
-#      caller's session has.
+#      accessibility adaptor (and the GTK 3 window its bridge); without it no
+#      bus is in reach, whatever the caller's session has.
 #   -p runs the programs with the desktop portal (and its GTK back-end) on a
 #      private session bus, already up as on a desktop, so that the program
 #      asks it for the colour scheme; without -a the accessibility adaptor
@@ -35,7 +44,7 @@
 
 set -u
 
-RUNS=9
+RUNS=5
 ROUNDS=3
 A11Y=0
 PORTAL=0
@@ -56,20 +65,26 @@ shift $((OPTIND - 1))
 [ $# -eq 1 ] || usage
 BUILD=$(realpath "$1")
 PROGRAM=$BUILD/settings
-BARE=$BUILD/bench/bare_window
+SDL_BARE=$BUILD/bench/bare_window
+XCB_BARE=$BUILD/bench/bare_xcb_window
+GTK_WINDOW=$BUILD/bench/gtk3_window
 PROBE=$BUILD/bench/first_frame
-for f in "$PROGRAM" "$BARE" "$PROBE" ${OTHER:+"$OTHER"}; do
+for f in "$PROGRAM" "$SDL_BARE" "$XCB_BARE" "$GTK_WINDOW" "$PROBE" ${OTHER:+"$OTHER"}; do
   if [ ! -x "$f" ]; then
-    echo "missing $f (build the targets settings, bare_window and first_frame)" >&2
+    echo "missing $f (bash scripts/install-deps.sh bench, then configure the build again and build" >&2
+    echo "settings, bare_window, bare_xcb_window, gtk3_window and first_frame; make bench does all that)" >&2
     exit 2
   fi
 done
+ASSETS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../assets" && pwd)
 
-# Resolution, screen and goals (first frame, peak memory, new popup, popup
-# shown again) of each display.
+# Resolution, screen, the GTK 3 window's scale, and the goals of each
+# display: first frame and peak memory (ratios, and below the GTK 3
+# window's), new popup and popup shown again (ratios), the X server's growth
+# (MB, or - for none).
 RESOLUTIONS=()
-[ "$ONLY" = "" ] || [ "$ONLY" = 96 ] && RESOLUTIONS+=("96 1280x1024 1.20 1.20 1.5 1.2")
-[ "$ONLY" = "" ] || [ "$ONLY" = 192 ] && RESOLUTIONS+=("192 2560x1600 1.25 1.30 1.5 1.2")
+[ "$ONLY" = "" ] || [ "$ONLY" = 96 ] && RESOLUTIONS+=("96 1280x1024 1 0.80 0.90 1.50 1.20 8")
+[ "$ONLY" = "" ] || [ "$ONLY" = 192 ] && RESOLUTIONS+=("192 2560x1600 2 0.80 0.90 1.50 1.20 -")
 [ ${#RESOLUTIONS[@]} -gt 0 ] || usage
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -95,7 +110,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-unset SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+unset SDL_VIDEODRIVER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE GDK_SCALE GDK_DPI_SCALE
 if [ "$A11Y" = 1 ] || [ "$PORTAL" = 1 ]; then
   eval "$(dbus-launch --sh-syntax)"
   export DBUS_SESSION_BUS_ADDRESS
@@ -118,14 +133,14 @@ POPUP_TITLE="USB Connector"
 # Per display: where to hover, found once on a run of the program that is
 # looked at. The USB connector's circle covers the photograph's 0..105 x
 # 176..265 at 96 dpi; the place away from it is on the photograph under no
-# circle and no popup. Both grow with the photograph. The bare program's
-# second window opens over the left half of its window and hides over the
+# circle and no popup. Both grow with the photograph. The other windows'
+# second window opens over the left half of their window and hides over the
 # right half.
-P_ON=() P_OFF=() B_ON=() B_OFF=() POP_SIZE=()
+P_ON=() P_OFF=() B_ON=() B_OFF=() POP_SIZE=() D_SCALE=()
 setup_display() {
-  local k=$1 dpi=$2 screen=$3 w h px py pw ph popup pop_w pop_h
+  local k=$1 dpi=$2 screen=$3 scale=$4 w h px py pw ph popup pop_w pop_h
   e2e_start_display "${screen}x24" || return 1
-  D_DISPLAY[k]=$DISPLAY D_TMP[k]=$E2E_TMP D_XVFB[k]=$E2E_XVFB_PID D_WM[k]=$E2E_WM_PID
+  D_DISPLAY[k]=$DISPLAY D_TMP[k]=$E2E_TMP D_XVFB[k]=$E2E_XVFB_PID D_WM[k]=$E2E_WM_PID D_SCALE[k]=$scale
   # The server's resource database, as xrdb would set it.
   xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
@@ -191,45 +206,73 @@ setup_display() {
   B_OFF[k]="$((w * 3 / 4)),$((h / 2))"
 }
 
+# The columns of a measurement's line, in the order of the files below.
+FIELDS="map_ms first_frame_ms peak_kb hover_ms rehover_ms threads idle_wakeups server_kb"
 # One measurement on display k; appends "map frame peak_kb hover rehover
-# threads wakeups" to the file named by $2. A run that fails is run once
-# more (a busy machine now and then loses a pointer motion), and counts only
-# when that one succeeds.
+# threads wakeups server_kb" to the file named by $2. A run that fails is run
+# once more (a busy machine now and then loses a pointer motion), and counts
+# only when that one succeeds.
 measure() {
   local k=$1 out=$2 name=$3 close=$4 on=$5 off=$6 popup=$7
   shift 7
   local line try
   for try in 1 2; do
     if line=$(DISPLAY=${D_DISPLAY[k]} "$PROBE" --name "$name" --settle 1000 --close "$close" --hover "$on" \
-      --away "$off" --popup "$popup" --repeats 3 -- "$@"); then
+      --away "$off" --popup "$popup" --repeats 3 --server "${D_XVFB[k]}" -- "$@"); then
       break
     fi
     echo "run of $* failed (try $try): $line" >&2
     [ "$try" = 2 ] && return 1
   done
-  echo "$line" | sed -E 's/map_ms=([0-9.]+) first_frame_ms=([0-9.]+) peak_kb=([0-9]+) hover_ms=([0-9.]+) rehover_ms=([0-9.]+) threads=([0-9]+) idle_wakeups=([0-9-]+).*/\1 \2 \3 \4 \5 \6 \7/' >>"$out"
+  echo "$line" | awk -v fields="$FIELDS" '{
+    for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    n = split(fields, f, " ")
+    for (i = 1; i <= n; i++) {
+      if (!(f[i] in v)) { print "first_frame did not give " f[i] > "/dev/stderr"; exit 1 }
+      printf "%s%s", v[f[i]], (i < n ? " " : "\n")
+    } }' >>"$out"
 }
 # Arguments: display index, file, program.
 measure_program() { measure "$1" "$2" Setup "$HELP_TITLE" "${P_ON[$1]}" "${P_OFF[$1]}" "$POPUP_TITLE" "$3"; }
-measure_bare() { measure "$1" "$2" Bare "" "${B_ON[$1]}" "${B_OFF[$1]}" "Bare popup" "$BARE" Bare --second "${POP_SIZE[$1]}"; }
+measure_sdl() {
+  measure "$1" "$2" "Bare" "" "${B_ON[$1]}" "${B_OFF[$1]}" "Bare popup" "$SDL_BARE" "Bare" --second "${POP_SIZE[$1]}"
+}
+measure_xcb() {
+  measure "$1" "$2" "Bare XCB" "" "${B_ON[$1]}" "${B_OFF[$1]}" "Bare XCB popup" \
+    "$XCB_BARE" "Bare XCB" --second "${POP_SIZE[$1]}"
+}
+# The GTK 3 window at the display's scale. Without -a it runs without the
+# accessibility bridge, as the program runs without its adaptor: no bus is
+# in reach, and the bridge would otherwise start a session bus of its own.
+measure_gtk() {
+  local args=("$1" "$2" "GTK 3" "" "${B_ON[$1]}" "${B_OFF[$1]}" "GTK 3 popup"
+    "$GTK_WINDOW" "GTK 3" --assets "$ASSETS" --second "${POP_SIZE[$1]}")
+  if [ "$A11Y" = 1 ]; then
+    GDK_SCALE=${D_SCALE[$1]} measure "${args[@]}"
+  else
+    GDK_SCALE=${D_SCALE[$1]} NO_AT_BRIDGE=1 measure "${args[@]}"
+  fi
+}
 
 # The programs measured, by column of the tables: this build, the other
-# build (-c), the bare window.
+# build (-c), the bare XCB window, the GTK 3 window and the bare SDL window.
 KINDS=(program)
 [ -n "$OTHER" ] && KINDS+=(other)
-KINDS+=(bare)
+KINDS+=(xcb gtk sdl)
 measure_kind() {
   local k=$1 kind=$2 out=$3
   case $kind in
     program) measure_program "$k" "$out" "$PROGRAM" ;;
     other) measure_program "$k" "$out" "$OTHER" ;;
-    bare) measure_bare "$k" "$out" ;;
+    xcb) measure_xcb "$k" "$out" ;;
+    gtk) measure_gtk "$k" "$out" ;;
+    sdl) measure_sdl "$k" "$out" ;;
   esac
 }
 
 for k in "${!RESOLUTIONS[@]}"; do
-  read -r dpi screen _ <<<"${RESOLUTIONS[k]}"
-  setup_display "$k" "$dpi" "$screen" || exit 1
+  read -r dpi screen scale _ <<<"${RESOLUTIONS[k]}"
+  setup_display "$k" "$dpi" "$screen" "$scale" || exit 1
   mkdir -p "$SCRATCH/$k"
 done
 # One run of each first, not counted: it brings the libraries and fonts into
@@ -270,69 +313,130 @@ largest() { cut -d' ' -f"$2" "$1" | sort -n | tail -n1; }
 CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 echo "Machine: $CPU, $(nproc) processors, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo); $(uname -sr)"
 echo "Xvfb + openbox; medians of $((ROUNDS * RUNS)) runs each ($ROUNDS rounds of $RUNS, interleaved);"
-echo "noise: the spread of the ratio's $ROUNDS round medians."
-[ -n "$OTHER" ] && echo "other: $OTHER, in the same rounds; its ratio is against the same bare window."
+echo "ratios against the bare SDL window; noise: the spread of the settings ratio's $ROUNDS round medians"
+echo "(of the settings figure's own, in MB, for the X server's growth)."
+[ -n "$OTHER" ] && echo "other: $OTHER, in the same rounds."
 failed=0
-# The ratio of a column of kind's files to the bare window's, with its noise.
-# Prints "ratio noise". Arguments: display index, kind, column.
+# The ratio of a column of kind's files to ref's, with its noise. Prints
+# "ratio noise", or "- -" when ref's figure is 0 in a round. Arguments:
+# display index, kind, ref, column.
 ratio() {
-  local k=$1 kind=$2 col=$3 ratios="" r
+  local k=$1 kind=$2 ref=$3 col=$4 figures="" r
   for ((r = 1; r <= ROUNDS; r++)); do
-    ratios+="$(awk -v p="$(median "$SCRATCH/$k/$kind.$r" "$col")" -v b="$(median "$SCRATCH/$k/bare.$r" "$col")" \
-      'BEGIN {printf "%.4f ", p / b}')"
+    figures+="$(median "$SCRATCH/$k/$kind.$r" "$col") $(median "$SCRATCH/$k/$ref.$r" "$col") "
   done
-  awk -v p="$(median "$SCRATCH/$k/$kind.all" "$col")" -v b="$(median "$SCRATCH/$k/bare.all" "$col")" \
-    -v ratios="$ratios" 'BEGIN {
-    n = split(ratios, r, " "); lo = r[1]; hi = r[1]
-    for (i = 2; i <= n; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
+  awk -v p="$(median "$SCRATCH/$k/$kind.all" "$col")" -v b="$(median "$SCRATCH/$k/$ref.all" "$col")" \
+    -v figures="$figures" 'BEGIN {
+    n = split(figures, f, " ")
+    if (b == 0) { print "- -"; exit }
+    for (i = 1; i < n; i += 2) {
+      if (f[i + 1] == 0) { print "- -"; exit }
+      r = f[i] / f[i + 1]
+      if (i == 1 || r < lo) lo = r
+      if (i == 1 || r > hi) hi = r
+    }
     printf "%.4f %.4f\n", p / b, hi - lo }'
 }
+# The spread of a figure's round medians. Arguments: display index, kind, column.
+spread() {
+  local k=$1 kind=$2 col=$3 r medians=""
+  for ((r = 1; r <= ROUNDS; r++)); do medians+="$(median "$SCRATCH/$k/$kind.$r" "$col") "; done
+  awk -v m="$medians" 'BEGIN { n = split(m, v, " "); lo = v[1]; hi = v[1]
+    for (i = 2; i <= n; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
+    print hi - lo }'
+}
+two() { if [ "$1" = - ]; then echo -; else printf '%.2f' "$1"; fi; }
+declare -A HEADING=([program]=settings [other]=other [xcb]="bare XCB" [gtk]="GTK 3" [sdl]="bare SDL")
+# The kinds that have a ratio column of their own besides the program's.
+RATIO_KINDS=()
+for kind in "${KINDS[@]}"; do
+  case $kind in program | sdl) ;; *) RATIO_KINDS+=("$kind") ;; esac
+done
 for k in "${!RESOLUTIONS[@]}"; do
-  read -r dpi screen g_frame g_peak g_hover g_rehover <<<"${RESOLUTIONS[k]}"
+  read -r dpi screen scale g_frame g_peak g_hover g_rehover g_server <<<"${RESOLUTIONS[k]}"
   for kind in "${KINDS[@]}"; do cat "$SCRATCH/$k/$kind".[0-9]* >"$SCRATCH/$k/$kind.all"; done
   echo
-  echo "$dpi dpi, $screen; popup \"$POPUP_TITLE\" ${POP_SIZE[k]}, bare popup the same size."
-  if [ -n "$OTHER" ]; then
-    printf '%-26s %10s %10s %10s %8s %8s %8s %8s  %s\n' "" "settings" "other" "bare" "ratio" "noise" "other" "goal" ""
-  else
-    printf '%-26s %10s %10s %8s %8s %8s  %s\n' "" "settings" "bare" "ratio" "noise" "goal" ""
-  fi
-  # Arguments: label, column, unit divisor, goal (or -).
+  echo "$dpi dpi, $screen; popup \"$POPUP_TITLE\" ${POP_SIZE[k]}, the other windows' second window the same size;"
+  echo "the GTK 3 window at GDK_SCALE=$scale."
+  line=$(printf '%-24s' "")
+  for kind in "${KINDS[@]}"; do line+=$(printf ' %9s' "${HEADING[$kind]}"); done
+  line+=$(printf ' %6s %6s' ratio noise)
+  for kind in "${RATIO_KINDS[@]}"; do line+=$(printf ' %8s' "${HEADING[$kind]}"); done
+  echo "$line  goal"
+  # Arguments: label, column, unit divisor, what the goal is (ratio;
+  # below-gtk: a ratio, and below the GTK 3 window's figure; mb: the
+  # program's own figure, whose noise column is then its spread in MB; none),
+  # the goal (- for none).
   row() {
-    local label=$1 col=$2 div=$3 goal=$4 p b o="" ro="" rp np verdict=""
-    p=$(median "$SCRATCH/$k/program.all" "$col")
-    b=$(median "$SCRATCH/$k/bare.all" "$col")
-    read -r rp np < <(ratio "$k" program "$col")
-    if [ -n "$OTHER" ]; then
-      o=$(median "$SCRATCH/$k/other.all" "$col")
-      read -r ro _ < <(ratio "$k" other "$col")
+    local label=$1 col=$2 div=$3 how=$4 goal=${5:--} kind line rp np rg ng ro v spreadv verdict="" text=""
+    line=$(printf '%-24s' "$label")
+    for kind in "${KINDS[@]}"; do
+      line+=$(awk -v v="$(median "$SCRATCH/$k/$kind.all" "$col")" -v d="$div" 'BEGIN {printf " %9.1f", v / d}')
+    done
+    read -r rp np < <(ratio "$k" program sdl "$col")
+    if [ "$how" = mb ]; then
+      spreadv=$(spread "$k" program "$col")
+      np=$(awk -v s="$spreadv" -v d="$div" 'BEGIN {print s / d}')
     fi
-    if [ "$goal" != - ]; then
-      if awk -v r="$rp" -v n="$np" -v g="$goal" 'BEGIN {exit !(r <= g + n)}'; then verdict=met; else
-        verdict=MISSED
-        failed=1
-      fi
-    fi
-    if [ -n "$OTHER" ]; then
-      awk -v l="$label" -v p="$p" -v o="$o" -v b="$b" -v d="$div" -v r="$rp" -v n="$np" -v ro="$ro" -v g="$goal" \
-        -v v="$verdict" 'BEGIN {printf "%-26s %10.1f %10.1f %10.1f %8.2f %8.2f %8.2f %8s  %s\n", l, p / d, o / d, b / d, r, n, ro, g, v}'
-    else
-      awk -v l="$label" -v p="$p" -v b="$b" -v d="$div" -v r="$rp" -v n="$np" -v g="$goal" -v v="$verdict" \
-        'BEGIN {printf "%-26s %10.1f %10.1f %8.2f %8.2f %8s  %s\n", l, p / d, b / d, r, n, g, v}'
-    fi
+    line+=$(printf ' %6s %6s' "$(two "$rp")" "$(two "$np")")
+    for kind in "${RATIO_KINDS[@]}"; do
+      read -r ro _ < <(ratio "$k" "$kind" sdl "$col")
+      line+=$(printf ' %8s' "$(two "$ro")")
+    done
+    case $how in
+      ratio | below-gtk)
+        text=$goal
+        if [ "$rp" != - ] && awk -v r="$rp" -v n="$np" -v g="$goal" 'BEGIN {exit !(r <= g + n)}'; then
+          verdict=met
+        else
+          verdict=MISSED
+        fi
+        if [ "$how" = below-gtk ]; then
+          # Against the GTK 3 window's figure of the same rounds, with that
+          # ratio's own noise.
+          text="$goal, < GTK 3"
+          read -r rg ng < <(ratio "$k" program gtk "$col")
+          if [ "$rg" = - ] || ! awk -v r="$rg" -v n="$ng" 'BEGIN {exit !(r <= 1 + n)}'; then
+            verdict="MISSED (x$(two "$rg") of GTK 3's)"
+          fi
+        fi
+        ;;
+      mb)
+        [ "$goal" = - ] && goal=""
+        [ -z "$goal" ] && text=- || text="$goal MB"
+        v=$(median "$SCRATCH/$k/program.all" "$col")
+        if [ -z "$goal" ]; then
+          verdict=""
+        elif awk -v v="$v" -v s="$spreadv" -v g="$goal" 'BEGIN {exit !(v <= (g * 1024) + s)}'; then
+          verdict=met
+        else
+          verdict=MISSED
+        fi
+        ;;
+    esac
+    [[ $verdict == MISSED* ]] && failed=1
+    printf '%s  %-14s %s\n' "$line" "${text:--}" "$verdict"
   }
-  row "mapped (ms)" 1 1 -
-  row "first frame (ms)" 2 1 "$g_frame"
-  row "peak memory (MB)" 3 1024 "$g_peak"
-  row "hover, new popup (ms)" 4 1 "$g_hover"
-  row "hover, shown again (ms)" 5 1 "$g_rehover"
-  threads=$(largest "$SCRATCH/$k/program.all" 6)
-  wakeups=$(largest "$SCRATCH/$k/program.all" 7)
-  printf '%-26s %10s\n' "threads once started" "$threads"
-  printf '%-26s %10s\n' "wakeups in 1 s idle" "$wakeups"
-  if [ "$threads" != 1 ] || [ "$wakeups" != 0 ]; then
-    echo "the idle program must run one thread and wake nobody" >&2
-    failed=1
-  fi
+  row "mapped (ms)" 1 1 none
+  row "first frame (ms)" 2 1 below-gtk "$g_frame"
+  row "peak memory (MB)" 3 1024 below-gtk "$g_peak"
+  row "hover, new popup (ms)" 4 1 ratio "$g_hover"
+  row "hover, shown again (ms)" 5 1 ratio "$g_rehover"
+  row "X server growth (MB)" 8 1024 mb "$g_server"
+  # The idle figures: the largest of every run, and only the program's are
+  # goals.
+  for what in "threads once started:6:1" "wakeups in 1 s idle:7:0"; do
+    IFS=: read -r label col goal <<<"$what"
+    line=$(printf '%-24s' "$label")
+    for kind in "${KINDS[@]}"; do line+=$(printf ' %9s' "$(largest "$SCRATCH/$k/$kind.all" "$col")"); done
+    line+=$(printf ' %6s %6s' "" "")
+    for kind in "${RATIO_KINDS[@]}"; do line+=$(printf ' %8s' ""); done
+    if [ "$(largest "$SCRATCH/$k/program.all" "$col")" = "$goal" ]; then verdict=met; else
+      verdict=MISSED
+      failed=1
+    fi
+    printf '%s  %-14s %s\n' "$line" "$goal" "$verdict"
+  done
 done
+[ "$failed" = 0 ] || echo "a goal was missed (above, MISSED)" >&2
 exit $failed

@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and `make run` need.
 # Idempotent: asks apt only for what is missing, so a second run is quick and silent.
+#
+# Usage: install-deps.sh [bench]
+#   bench  also installs what `make bench` alone needs: the toolkits of the
+#          windows the program is measured against (bench/README.md).
 set -euo pipefail
+
+WITH_BENCH=0
+for arg in "$@"; do
+  case $arg in
+    bench) WITH_BENCH=1 ;;
+    *)
+      echo "usage: $0 [bench]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 PACKAGES=(
   build-essential cmake pkg-config
@@ -25,6 +40,14 @@ PACKAGES=(
   locales libxml2-utils
   python3-xlib dbus-daemon dbus-bin
 )
+
+# The benchmark's own: the bare SDL2 window (the reference), the GTK 3
+# window, and the measuring helper's Xlib and XTest. The program links
+# none of them.
+BENCH_PACKAGES=(
+  libsdl2-dev libgtk-3-dev libx11-dev libxtst-dev
+)
+if [ "$WITH_BENCH" = 1 ]; then PACKAGES+=("${BENCH_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -11,10 +11,11 @@
 // How "first frame on screen" is seen: the window is looked for in the window
 // manager's client list every millisecond; once it is viewable, a one-pixel
 // strip across the middle of its client area is read back from the server
-// every millisecond. A freshly mapped window shows the black root behind it
-// (SDL creates its windows without a background), so the first frame is the
-// first read in which most of the strip is no longer black: the program has
-// put its pixels on screen. Reading the server's copy is exact about what is
+// every millisecond, and its last row with it. A freshly mapped window shows
+// the black root behind it (the windows are created without a background), so
+// the first frame is the first read in which most of both is no longer black:
+// the program has put its pixels on screen, down to the last band of a frame
+// put in bands from the top. Reading the server's copy is exact about what is
 // on screen and needs nothing from the program. The 1 ms polling costs the
 // server a little; it is the same for every program measured.
 //
@@ -108,18 +109,25 @@ std::vector<Window> ClientList(Display* d) {
   return out;
 }
 
-// True when most of a strip across the middle of the window is not black.
-bool Painted(Display* d, Window w) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.width < 4 || a.height < 4) return false;
-  XImage* img = XGetImage(d, w, 0, a.height / 2, a.width, 1, AllPlanes, ZPixmap);
+// True when most of a strip across the window at row y is not black.
+bool StripPainted(Display* d, Window w, int width, int y) {
+  XImage* img = XGetImage(d, w, 0, y, width, 1, AllPlanes, ZPixmap);
   if (!img) return false;
   int lit = 0;
-  for (int x = 0; x < a.width; ++x) {
+  for (int x = 0; x < width; ++x) {
     if ((XGetPixel(img, x, 0) & 0xFFFFFF) != 0) ++lit;
   }
   XDestroyImage(img);
-  return lit * 2 > a.width;
+  return lit * 2 > width;
+}
+
+// True when most of a strip across the middle of the window and most of its
+// last row are not black: a program that puts its frame on the screen in
+// bands from the top has put all of it there.
+bool Painted(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || a.width < 4 || a.height < 4) return false;
+  return StripPainted(d, w, a.width, a.height - 1) && StripPainted(d, w, a.width, a.height / 2);
 }
 
 std::optional<Window> FindByTitle(Display* d, const std::string& title) {

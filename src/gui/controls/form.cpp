@@ -720,6 +720,14 @@ void TCustomForm::PaintInBands(const TRect& all, int rows) {
   }
 }
 
+bool TCustomForm::NeedsPaint() const {
+  if (!FNative || !Visible() || (!FPresentWhole && FDirty.IsEmpty())) return false;
+  // A window painted in bands shows nothing of a band painted before it is
+  // on the screen: it waits to be exposed. One that keeps its frame paints
+  // now, and presents the frame once it is exposed.
+  return !(FNative->AwaitsExposure() && BandRows(BufferRect()) > 0);
+}
+
 int TCustomForm::BandRows(const TRect& all) const {
   // A picture scaled from its own pixels comes out a little different with
   // the rectangle painted (the scaling's rounding follows it): where the

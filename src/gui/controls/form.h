@@ -115,9 +115,7 @@ class TCustomForm : public TWinControl, public TTopLevel {
   void InvalidateNonClient();
   void InvalidateMenuBar();
   // Only a shown window paints; a hidden one keeps its invalid area for later.
-  bool NeedsPaint() const override {
-    return FNative && Visible() && (FPresentWhole || !FDirty.IsEmpty()) && !FNative->AwaitsExposure();
-  }
+  bool NeedsPaint() const override;
   void PaintNow() override;
   // The back buffer: the menu bar above the client area.
   TBitmap* Buffer() const { return FBuffer.get(); }

@@ -169,7 +169,8 @@ class NativeWindow {
   }
   virtual void PresentBand(const TRect& band) { (void)band; }
   // The window is on its way to the screen and says Exposed once it is
-  // there: what would be painted before that would not show.
+  // there: a band painted before that would not show (a whole frame is
+  // presented again when it is exposed).
   virtual bool AwaitsExposure() const { return false; }
   // How the desktop's portal names this window as the parent of its dialogs
   // ("x11:1c00007"), or empty when it has no such name.

@@ -154,11 +154,16 @@ void PixelStore::Put(xcb_window_t window, xcb_gcontext_t gc, Memory& m, const TR
     PutOver(window, gc, m.pixels + static_cast<std::size_t>(r.Top) * m.w + r.Left, m.Stride(), r);
     return;
   }
+  PutShared(window, gc, m, m.w, m.h, r.Left, r.Top, r);
+}
+
+void PixelStore::PutShared(xcb_window_t window, xcb_gcontext_t gc, Memory& m, int w, int h, int x, int y,
+                           const TRect& to) {
   xcb_connection_t* c = c_.Raw();
-  xcb_shm_put_image(c, window, gc, static_cast<std::uint16_t>(m.w), static_cast<std::uint16_t>(m.h),
-                    static_cast<std::uint16_t>(r.Left), static_cast<std::uint16_t>(r.Top),
-                    static_cast<std::uint16_t>(r.Width()), static_cast<std::uint16_t>(r.Height()),
-                    static_cast<std::int16_t>(r.Left), static_cast<std::int16_t>(r.Top), depth_,
+  xcb_shm_put_image(c, window, gc, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h),
+                    static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+                    static_cast<std::uint16_t>(to.Width()), static_cast<std::uint16_t>(to.Height()),
+                    static_cast<std::int16_t>(to.Left), static_cast<std::int16_t>(to.Top), depth_,
                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m.segment, 0);
   // The server reads the memory when it carries the request out: the next
   // paint waits for that (Settle), not this one.
@@ -240,16 +245,8 @@ void PixelStore::PutBand(xcb_window_t window, xcb_gcontext_t gc, const TRect& r)
     PutOver(window, gc, m.pixels, r.Width() * 4, r);
     return;
   }
-  xcb_connection_t* c = c_.Raw();
   // The band's pixels are the first of the memory, in rows of its width.
-  xcb_shm_put_image(c, window, gc, static_cast<std::uint16_t>(r.Width()), static_cast<std::uint16_t>(r.Height()), 0, 0,
-                    static_cast<std::uint16_t>(r.Width()), static_cast<std::uint16_t>(r.Height()),
-                    static_cast<std::int16_t>(r.Left), static_cast<std::int16_t>(r.Top), depth_,
-                    XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m.segment, 0);
-  if (m.reading) xcb_discard_reply(c, m.fence.sequence);
-  m.fence = xcb_get_input_focus(c);
-  m.reading = true;
-  xcb_flush(c);
+  PutShared(window, gc, m, r.Width(), r.Height(), 0, 0, r);
 }
 
 }  // namespace platform::x11

@@ -73,6 +73,10 @@ class PixelStore {
   ~PixelStore();
 
  private:
+  // Puts the part of shared memory m seen as a w x h picture that starts at
+  // (x, y) at `to` in the window.
+  void PutShared(xcb_window_t window, xcb_gcontext_t gc, Memory& m, int w, int h, int x, int y, const TRect& to);
+
   Connection& c_;
   std::uint8_t depth_ = 24;
   bool shared_ = false;      // the server takes shared memory

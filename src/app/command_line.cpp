@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -18,9 +19,13 @@ constexpr const char* kUsage =
     "      --export-sheet FILE    write the configuration sheet of the default\n"
     "                             settings to FILE (.pdf, .svg or .png) and exit;\n"
     "                             needs no display\n"
+    "      --platform=NAME        open the windows on wayland (the compositor that\n"
+    "                             WAYLAND_DISPLAY names) or x11 (the X display that\n"
+    "                             DISPLAY names); auto (the default) takes Wayland\n"
+    "                             where a compositor answers, else X11\n"
     "\n"
-    "The windows open on the X display that DISPLAY names; on a Wayland desktop\n"
-    "that is XWayland's.\n";
+    "Environment:\n"
+    "  RX5520_SETTINGS_PLATFORM   the same choice as --platform, which wins over it\n";
 
 int Mistake(std::string_view name, const std::string& what, std::FILE* err) {
   const std::string n(name);
@@ -33,6 +38,7 @@ int Mistake(std::string_view name, const std::string& what, std::FILE* err) {
 std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* const> args, std::FILE* out,
                                      std::FILE* err, TCommandLine* Options) {
   TCommandLine asked;
+  bool platformGiven = false;
   bool options = true;  // until "--"
   for (std::size_t i = 0; i < args.size(); ++i) {
     const char* a = args[i];
@@ -69,6 +75,21 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       asked.ColorScheme = std::string(value);
       continue;
     }
+    if (arg == "--platform" || arg.starts_with("--platform=")) {
+      std::string_view value;
+      if (arg.size() > 10) {
+        value = arg.substr(11);
+      } else if (i + 1 < args.size() && args[i + 1] != nullptr) {
+        value = args[++i];
+      } else {
+        return Mistake(name, "option '--platform' needs a value: auto, wayland or x11", err);
+      }
+      if (value != "auto" && value != "wayland" && value != "x11")
+        return Mistake(name, "unknown platform '" + std::string(value) + "': use auto, wayland or x11", err);
+      asked.Platform = std::string(value);
+      platformGiven = true;
+      continue;
+    }
     if (arg == "--export-sheet" || arg.starts_with("--export-sheet=")) {
       std::string_view value;
       if (arg.size() > 14) {
@@ -86,6 +107,17 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
     }
     return Mistake(name, "unexpected argument '" + std::string(arg) + "'", err);
+  }
+  if (!platformGiven) {
+    if (const char* env = std::getenv(kPlatformVariable); env && *env) {
+      const std::string_view value(env);
+      if (value != "auto" && value != "wayland" && value != "x11") {
+        std::fprintf(err, "%s: %s is '%s': use auto, wayland or x11\n", std::string(name).c_str(), kPlatformVariable,
+                     env);
+        return 2;
+      }
+      asked.Platform = std::string(value);
+    }
   }
   if (Options) *Options = std::move(asked);
   return std::nullopt;

@@ -15,7 +15,14 @@ struct TCommandLine {
   // With a path, write the configuration sheet there and exit instead of
   // opening any window.
   std::optional<std::string> ExportSheet;
+  // Where the windows open: "auto" (Wayland where a compositor answers, else
+  // X11), "wayland" or "x11". The option wins over the environment's
+  // RX5520_SETTINGS_PLATFORM.
+  std::string Platform = "auto";
 };
+
+// The environment variable that chooses the windows' desktop like --platform.
+inline constexpr const char* kPlatformVariable = "RX5520_SETTINGS_PLATFORM";
 
 // The exit code once the command line has been answered (0 for --help and
 // --version, 2 for a mistake), or nothing when the program should start;

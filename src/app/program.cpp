@@ -48,9 +48,12 @@ int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Pl
 }
 
 int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
-               std::unique_ptr<platform::Platform> Desktop, TColorSchemeChoice Scheme) {
+               std::unique_ptr<platform::Platform> Desktop, TColorSchemeChoice Scheme, platform::BackEnd Which) {
   try {
     // Opening the desktop fails with its own advice (no display, refused).
+    if (!Desktop) Desktop = platform::CreateDesktopPlatform(Which);
+    // The desktop entry's name: a Wayland compositor finds the icon by it.
+    Desktop->SetApplicationId(SETTINGS_APP_ID);
     TApplication app(std::move(Desktop));
     app.SetColorSchemeChoice(Scheme);
     // NOTE: the fonts load on the second core while this thread decodes the

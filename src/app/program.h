@@ -17,7 +17,9 @@
 // err that names the program and says what to do, and exit code 1.
 int RunProgram(const char* Name, std::ostream& Err, std::unique_ptr<platform::Platform> Desktop = nullptr);
 // The same, handing the line (without its end) to Report; Scheme chooses how
-// the colours follow the desktop.
+// the colours follow the desktop, Which the desktop the windows open on when
+// none is given.
 int RunProgram(const char* Name, const std::function<void(const std::string&)>& Report,
                std::unique_ptr<platform::Platform> Desktop = nullptr,
-               TColorSchemeChoice Scheme = TColorSchemeChoice::Auto);
+               TColorSchemeChoice Scheme = TColorSchemeChoice::Auto,
+               platform::BackEnd Which = platform::BackEnd::Auto);

@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
       },
-      nullptr, scheme);
+      nullptr, scheme, platform::ParseBackEnd(options.Platform).value_or(platform::BackEnd::Auto));
 }

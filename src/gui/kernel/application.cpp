@@ -9,7 +9,7 @@
 TCustomApplication* Application = nullptr;
 
 TCustomApplication::TCustomApplication(std::unique_ptr<platform::Platform> Platform) : TComponent(nullptr) {
-  FPlatform = Platform ? std::move(Platform) : platform::CreateX11Platform();
+  FPlatform = Platform ? std::move(Platform) : platform::CreateDesktopPlatform(platform::BackEnd::Auto);
   FIcon = std::make_unique<TIcon>();
   Application = this;
   FScreen = std::make_unique<TScreen>(nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 // The floor under the GUI library: native top-level windows, an event source,
-// the pointer, the screen and a clock. Two back-ends implement it: x11 (real
-// windows on an X server, through XCB) and headless (a deterministic desktop
-// in memory for tests).
+// the pointer, the screen and a clock. Three back-ends implement it: wayland
+// (real windows on a Wayland compositor), x11 (real windows on an X server,
+// through XCB) and headless (a deterministic desktop in memory for tests).
 // Nothing above src/gui/platform sees which one is in use.
 
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/core/types.h"
@@ -225,9 +226,22 @@ class Platform {
   // environment or announced on the screen, or a session bus could know of
   // one. Cheap; the adaptor asks the buses themselves.
   virtual bool MayHaveAccessibilityBus() { return false; }
+  // The name the desktop knows the program by (its desktop entry's, without
+  // ".desktop"), for a desktop that finds the program's icon and name by it.
+  // Told before the first window.
+  virtual void SetApplicationId(const std::string& Id) { (void)Id; }
 };
 
-// The back-end for real windows; defined in platform/x11.
-std::unique_ptr<Platform> CreateX11Platform();
+// The back-ends for real windows; each throws Exception, with what to do
+// about it, when its display cannot be used.
+std::unique_ptr<Platform> CreateX11Platform();      // platform/x11
+std::unique_ptr<Platform> CreateWaylandPlatform();  // platform/wayland
+
+// Which of them: Auto takes Wayland where WAYLAND_DISPLAY (or WAYLAND_SOCKET)
+// names a compositor that answers, else X11; the others insist.
+enum class BackEnd { Auto, Wayland, X11 };
+// "auto", "wayland" or "x11"; nothing for anything else.
+std::optional<BackEnd> ParseBackEnd(std::string_view Name);
+std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which);
 
 }  // namespace platform

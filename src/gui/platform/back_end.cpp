@@ -1,0 +1,39 @@
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "gui/platform/platform.h"
+
+namespace platform {
+
+std::optional<BackEnd> ParseBackEnd(std::string_view Name) {
+  if (Name == "auto") return BackEnd::Auto;
+  if (Name == "wayland") return BackEnd::Wayland;
+  if (Name == "x11") return BackEnd::X11;
+  return std::nullopt;
+}
+
+std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which) {
+  switch (Which) {
+    case BackEnd::Wayland: return CreateWaylandPlatform();
+    case BackEnd::X11: return CreateX11Platform();
+    case BackEnd::Auto: break;
+  }
+  auto named = [](const char* var) {
+    const char* v = std::getenv(var);
+    return v && *v;
+  };
+  if (!named("WAYLAND_DISPLAY") && !named("WAYLAND_SOCKET")) return CreateX11Platform();
+  try {
+    return CreateWaylandPlatform();
+  } catch (const Exception& wayland) {
+    // A compositor that does not answer, or lacks what the program needs:
+    // its X server, where there is one. Without one, the compositor's trouble
+    // is the one worth telling.
+    if (!named("DISPLAY")) throw;
+    return CreateX11Platform();
+  }
+}
+
+}  // namespace platform

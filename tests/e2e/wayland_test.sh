@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end test of the program on a Wayland desktop: the real program under
-# weston with XWayland.
+# End-to-end test of the program on a Wayland desktop through XWayland (asked
+# for with --platform=x11: on its own it opens its windows on the compositor
+# itself, which the native tests see to): the real program under weston with
+# XWayland.
 #   - with WAYLAND_DISPLAY and no X display (DISPLAY unset or empty) the
 #     program says in one line that it needs XWayland and exits with code 1;
 #   - with WAYLAND_DISPLAY and DISPLAY both set it runs on X11 through
@@ -43,7 +45,7 @@ WORK=$E2E_TMP
 # both set and waits for its "Setup" window on XWayland. Argument: log file.
 start_on_wayland() {
   (cd "$WORK" && exec env DISPLAY="$E2E_XWAYLAND_DISPLAY" \
-    WAYLAND_DISPLAY="$E2E_WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$E2E_WESTON_DIR" "$PROGRAM") >"$1" 2>&1 &
+    WAYLAND_DISPLAY="$E2E_WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$E2E_WESTON_DIR" "$PROGRAM" --platform=x11) >"$1" 2>&1 &
   E2E_PROG_PID=$!
   E2E_WIN=$(e2e_wait_window_of "$E2E_PROG_PID" '^Setup$' 20)
   [ -n "$E2E_WIN" ]
@@ -69,7 +71,7 @@ for row in "${NO_X_CASES[@]}"; do
   what="WAYLAND_DISPLAY set, ${row%%|*}"
   read -r -a vars <<<"${row#*|}"
   (cd "$WORK" && exec env "${vars[@]}" WAYLAND_DISPLAY="$E2E_WAYLAND_DISPLAY" \
-    XDG_RUNTIME_DIR="$E2E_WESTON_DIR" "$PROGRAM") >"$WORK/nox.out" 2>"$WORK/nox.err" &
+    XDG_RUNTIME_DIR="$E2E_WESTON_DIR" "$PROGRAM" --platform=x11) >"$WORK/nox.out" 2>"$WORK/nox.err" &
   pid=$!
   if ! e2e_wait_exit "$pid" 5; then
     kill -9 "$pid" 2>/dev/null

@@ -26,6 +26,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 e2e_trap_cleanup
 
 e2e_start_sway 1 1280x800 || exit 1
+# shellcheck disable=SC2119  # no options for wl_input
 e2e_wl_input_start || exit 1
 WORK=$E2E_TMP
 
@@ -34,9 +35,10 @@ WORK=$E2E_TMP
 EVENTS=$WORK/events.log
 WIRE=$WORK/wire.log
 # It stands where the program under test would, so that e2e_cleanup ends it.
+# shellcheck disable=SC2016  # $0 is the inner shell's
 e2e_start_wayland_program sh "$EVENTS" -c 'WAYLAND_DEBUG=client exec stdbuf -oL weston-eventdemo \
   --title=input-probe --log-key --log-button --log-axis --log-motion 2>"$0"' "$WIRE"
-if ! read -r X Y W H < <(e2e_sway_window '^input-probe$' 10); then
+if ! read -r X Y _ _ < <(e2e_sway_window '^input-probe$' 10); then
   e2e_check FAIL "the probe window maps" "$(cat "$EVENTS" "$WIRE" | tail -n 5)"
   e2e_summary
   exit 1

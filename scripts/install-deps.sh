@@ -30,7 +30,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream man-db lintian dpkg-dev file librsvg2-bin
   weston xwayland
-  libwayland-dev libwayland-bin wayland-protocols
+  libwayland-dev libwayland-bin wayland-protocols sway grim
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus-x11 python3-pyatspi
   orca
   libsystemd-dev

@@ -381,6 +381,8 @@ e2e_kill_program() {
 # the script.
 e2e_cleanup() {
   e2e_kill_program
+  # A native Wayland desktop's, when wl_lib.sh is sourced too.
+  if declare -F e2e_wl_cleanup >/dev/null; then e2e_wl_cleanup; fi
   e2e_stop_session_bus
   e2e_stop_mute_bus
   e2e_stop_weston
@@ -588,6 +590,7 @@ e2e_stop_weston() {
     e2e_running_since "$pid" "$start" && kill -9 "$pid" 2>/dev/null
   done <<<"$kids"
   [ -n "$E2E_WESTON_DIR" ] && rm -rf "$E2E_WESTON_DIR"
+  [ "${E2E_WAYLAND_DIR:-}" = "$E2E_WESTON_DIR" ] && E2E_WAYLAND_DIR=""
   E2E_WESTON_PID=""
   E2E_WESTON_DIR=""
   E2E_WAYLAND_DISPLAY=""

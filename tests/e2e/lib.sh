@@ -284,8 +284,16 @@ e2e_photo_origin() {
 # and the header line above it are short runs), its columns the non-white
 # ones in those rows. Arguments: the main window, the screenshot.
 e2e_photo_bounds() {
-  local win=$1 shot=$2 cx cy cw ch top height box
+  local win=$1 shot=$2 cx cy cw ch
   read -r cx cy cw ch < <(e2e_client_geometry "$win") || return 1
+  e2e_photo_bounds_in "$shot" "$cx" "$cy" "$cw" "$ch"
+}
+
+# The same, from the client area's place in the screenshot, "x y w h" in its
+# pixels (where no X window tells it: a Wayland compositor's).
+# Arguments: the screenshot, x, y, w, h.
+e2e_photo_bounds_in() {
+  local shot=$1 cx=$2 cy=$3 cw=$4 ch=$5 top height box
   read -r top height < <(
     convert "$shot" -crop "${cw}x${ch}+${cx}+${cy}" +repage -colorspace gray \
       -scale "1x${ch}!" -depth 8 gray:- | od -An -v -tu1 |

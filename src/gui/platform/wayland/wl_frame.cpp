@@ -22,13 +22,30 @@ struct Colours {
   double caption[3], text[3], border[3], hot[3], closeHot[3];
 };
 
+// From 8-bit values, so that each lands on the screen exactly.
+constexpr double C(int v) { return v / 255.0; }
+
 Colours ColoursOf(const FrameLook& look) {
+  const double closeHot[3] = {C(196), C(43), C(28)};
+  Colours c{};
+  auto set = [](double* to, int r, int g, int b) {
+    to[0] = C(r);
+    to[1] = C(g);
+    to[2] = C(b);
+  };
   if (look.dark) {
-    if (look.active) return {{0.20, 0.20, 0.22}, {0.95, 0.95, 0.95}, {0.14, 0.14, 0.15}, {0.32, 0.32, 0.35}, {0.77, 0.17, 0.11}};
-    return {{0.16, 0.16, 0.17}, {0.60, 0.60, 0.62}, {0.12, 0.12, 0.13}, {0.28, 0.28, 0.30}, {0.77, 0.17, 0.11}};
+    set(c.caption, look.active ? 51 : 41, look.active ? 51 : 41, look.active ? 56 : 43);
+    set(c.text, look.active ? 242 : 153, look.active ? 242 : 153, look.active ? 242 : 158);
+    set(c.border, 36, 36, 38);
+    set(c.hot, 82, 82, 89);
+  } else {
+    set(c.caption, look.active ? 217 : 238, look.active ? 219 : 238, look.active ? 224 : 240);
+    set(c.text, look.active ? 26 : 115, look.active ? 26 : 115, look.active ? 31 : 120);
+    set(c.border, 158, 161, 168);
+    set(c.hot, 189, 191, 199);
   }
-  if (look.active) return {{0.85, 0.86, 0.88}, {0.10, 0.10, 0.12}, {0.62, 0.63, 0.66}, {0.74, 0.75, 0.78}, {0.77, 0.17, 0.11}};
-  return {{0.93, 0.93, 0.94}, {0.45, 0.45, 0.47}, {0.72, 0.72, 0.74}, {0.82, 0.82, 0.84}, {0.77, 0.17, 0.11}};
+  for (int i = 0; i < 3; ++i) c.closeHot[i] = closeHot[i];
+  return c;
 }
 
 // The buttons' squares in the caption, from the right: close, then maximise.

@@ -36,28 +36,6 @@ CAPTION1="rgb(217,219,224)"
 CAPTION2="rgb(238,238,240)"
 HIGHLIGHT="rgb(0,120,215)"
 
-# Prints the bounding box "x y w h" of the runs of the given colours (20
-# pixels long at least, across: a frame's caption and edges, a menu's
-# highlight, not the odd pixel of a photograph) in a region of a screenshot,
-# in the screenshot's pixels, or fails when there are fewer than MIN such
-# pixels. Arguments: shot, x, y, w, h, min, colours...
-colour_box() {
-  local shot=$1 x=$2 y=$3 w=$4 h=$5 min=$6
-  shift 6
-  local -a ops=(-fill black -opaque white -fill white)
-  local c
-  for c in "$@"; do ops+=(-opaque "$c"); done
-  ops+=(-fill black +opaque white -morphology Open Rectangle:21x1)
-  local count box
-  count=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "${ops[@]}" \
-    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)
-  [ "${count:-0}" -ge "$min" ] || return 1
-  box=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "${ops[@]}" -bordercolor black \
-    -border 1 -format '%@' info: 2>/dev/null)
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  echo "$((x + BASH_REMATCH[3] - 1)) $((y + BASH_REMATCH[4] - 1)) ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
-}
-
 # A screenshot with the pointer out of the way unless told to stay.
 # Arguments: file, then "stay" to keep the pointer where it is.
 shot() {
@@ -75,7 +53,7 @@ wait_popup() {
   local want=$1 i
   for ((i = 0; i < 30; i++)); do
     shot "$WORK/pop.png" stay
-    if POPUP_BOX=$(colour_box "$WORK/pop.png" "$CX" "$CY" "$CW" "$CH" $((400 * SCALE)) "$CAPTION1" "$CAPTION2"); then
+    if POPUP_BOX=$(e2e_colour_box "$WORK/pop.png" "$CX" "$CY" "$CW" "$CH" $((400 * SCALE)) "$CAPTION1" "$CAPTION2"); then
       [ "$want" = shown ] && return 0
     else
       POPUP_BOX=""
@@ -233,7 +211,7 @@ walk(json.load(sys.stdin))')
   shot "$WORK/menu-$SCALE.png"
   [ -n "${E2E_KEEP_SHOTS:-}" ] && cp "$WORK/menu-$SCALE.png" "$E2E_KEEP_SHOTS/"
   local hx hy hw hh
-  if read -r hx hy hw hh < <(colour_box "$WORK/menu-$SCALE.png" "$CX" "$CY" "$CW" $((200 * SCALE)) $((200 * SCALE)) "$HIGHLIGHT"); then
+  if read -r hx hy hw hh < <(e2e_colour_box "$WORK/menu-$SCALE.png" "$CX" "$CY" "$CW" $((200 * SCALE)) $((200 * SCALE)) "$HIGHLIGHT"); then
     # The highlight runs from the menu bar's "Settings" (its second item,
     # some 40 pixels in, at the client area's top) down through the first
     # item of the pull-down under it, and no further.

@@ -379,6 +379,28 @@ e2e_weston_screenshot() {
   mv "$shot" "$file" && rm -rf "$dir"
 }
 
+# Prints the bounding box "x y w h" of the runs of the given colours (20
+# pixels long at least, across: a frame's caption and edges, a menu's
+# highlight, not the odd pixel of a photograph) in a region of a screenshot,
+# in the screenshot's pixels, or fails when there are fewer than MIN such
+# pixels. Arguments: shot, x, y, w, h, min, colours...
+e2e_colour_box() {
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 min=$6
+  shift 6
+  local -a ops=(-fill black -opaque white -fill white)
+  local c
+  for c in "$@"; do ops+=(-opaque "$c"); done
+  ops+=(-fill black +opaque white -morphology Open Rectangle:21x1)
+  local count box
+  count=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "${ops[@]}" \
+    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)
+  [ "${count:-0}" -ge "$min" ] || return 1
+  box=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -alpha off "${ops[@]}" -bordercolor black \
+    -border 1 -format '%@' info: 2>/dev/null)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  echo "$((x + BASH_REMATCH[3] - 1)) $((y + BASH_REMATCH[4] - 1)) ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
 # What e2e_cleanup stops of this library's, before lib.sh's own.
 e2e_wl_cleanup() {
   e2e_wl_input_stop

@@ -33,9 +33,7 @@ WORK=$E2E_TMP
 e2e_start_wayland_program "$PROGRAM" "$WORK/run.log"
 
 # The windows are on the screen once both frames are: the main window's
-# across the output, the help window's inside it, off its edges. (Its bottom
-# edge may lie off the screen: weston may say the whole output's size
-# before its own panel has taken the top of it.)
+# across the output, the help window's inside it, off its edges.
 MAIN="" HELP=""
 for ((i = 0; i < 40; i++)); do
   sleep 0.5
@@ -55,8 +53,8 @@ if [ -z "$MAIN" ]; then
   exit 1
 fi
 read -r MX MY MW MH <<<"$MAIN"
-# Maximised: the frame spans the output's width (weston's panel above it).
-if ((MW >= 1270)); then
+# Maximised: the frame spans the output.
+if ((MX <= 1 && MY <= 1 && MW >= 1270 && MY + MH >= 795)); then
   e2e_check PASS "the main window shows maximised with its own frame" "frame box $MAIN"
 else
   e2e_check FAIL "the main window shows maximised with its own frame" "frame box $MAIN"
@@ -81,7 +79,7 @@ fi
 
 # The photograph, where the main window centres it: on the window's outer
 # width (frame included), from the client area's left.
-CX=$((MX + 3)) CY=$((MY + 29)) CW=$((MW - 6)) CH=$((800 - MY - 29))
+CX=$((MX + 3)) CY=$((MY + 29)) CW=$((MW - 6)) CH=$((MH - 32))
 if read -r PX PY PW PH < <(e2e_photo_bounds_in "$WORK/shot.png" "$CX" "$CY" "$CW" "$CH"); then
   OFF=$((PX - CX - (MW + 2 - 600) / 2))
   if ((PW >= 597 && PW <= 603 && OFF >= -3 && OFF <= 3)); then

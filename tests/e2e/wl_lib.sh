@@ -340,9 +340,13 @@ e2e_start_weston_native() {
   chmod 0700 "$E2E_WESTON_DIR"
   E2E_WAYLAND_DISPLAY=wayland-e2e
   local log="$E2E_WESTON_DIR/weston.log"
+  # No panel: weston places a maximised window under its panel or not
+  # depending on whether the panel was up yet; without one, always at the
+  # output's corner. Nothing else of a developer's weston.ini.
+  printf '[shell]\npanel-position=none\n' >"$E2E_WESTON_DIR/weston.ini"
   XDG_RUNTIME_DIR="$E2E_WESTON_DIR" env -u WAYLAND_DISPLAY -u DISPLAY weston --backend=headless-backend.so \
     --use-pixman --width="${size%x*}" --height="${size#*x}" --scale="$scale" --debug \
-    --socket="$E2E_WAYLAND_DISPLAY" --no-config --idle-time=0 --log="$log" \
+    --socket="$E2E_WAYLAND_DISPLAY" --config="$E2E_WESTON_DIR/weston.ini" --idle-time=0 --log="$log" \
     >"$E2E_WESTON_DIR/weston.out" 2>&1 &
   E2E_WESTON_PID=$!
   # The socket is there before the shell is up: wait for a client's answer.

@@ -204,6 +204,22 @@ walk(json.load(sys.stdin))')
 
   [ "$SCALE" = 1 ] && jumper_check "$px" "$py"
 
+  # From the keyboard: Tab to the first circle, Return pins its popup, which
+  # then has the keys: Escape closes it.
+  point "$offx" "$offy"
+  e2e_wl_input key Tab >/dev/null
+  e2e_wl_input key Return >/dev/null
+  if wait_popup shown; then
+    e2e_wl_input key Escape >/dev/null
+    if wait_popup gone; then
+      e2e_check PASS "scale $SCALE: a popup pinned from the keyboard takes the keys (Tab, Return, Escape)"
+    else
+      e2e_check FAIL "scale $SCALE: a popup pinned from the keyboard takes the keys" "Escape left it open"
+    fi
+  else
+    e2e_check FAIL "scale $SCALE: Tab, Return pins the first circle's popup"
+  fi
+
   # Alt+S: the Settings menu, its first item highlighted, under its name.
   point "$offx" "$offy"
   e2e_wl_input key alt+s >/dev/null
@@ -338,7 +354,30 @@ checked_button() {
   echo none
 }
 
+# The launcher's activation token goes to the first window shown, once.
+activation_check() {
+  e2e_start_sway 1 1280x800 || return 1
+  WORK=$E2E_TMP
+  WAYLAND_DEBUG=client XDG_ACTIVATION_TOKEN=launcher-token-1 \
+    e2e_start_wayland_program "$PROGRAM" "$WORK/activation.log"
+  e2e_sway_window '^Instructions for Settings utility$' 20 >/dev/null
+  local surface sent
+  # The main window's surface: the first given the xdg_surface role.
+  surface=$(sed -n 's/.*get_xdg_surface(new id xdg_surface@[0-9]*, \(wl_surface@[0-9]*\)).*/\1/p' \
+    "$WORK/activation.log" | head -n1)
+  sent=$(grep -c 'xdg_activation_v1@[0-9]*\.activate("launcher-token-1", '"${surface:-none}"')' "$WORK/activation.log")
+  if [ -n "$surface" ] && [ "$sent" = 1 ] && [ "$(grep -c 'activate(' "$WORK/activation.log")" = 1 ]; then
+    e2e_check PASS "the launcher's activation token goes to the main window, once" "$surface"
+  else
+    e2e_check FAIL "the launcher's activation token goes to the main window, once" \
+      "surface ${surface:-none}, sent $sent: $(grep 'activat' "$WORK/activation.log" | head -3)"
+  fi
+  e2e_kill_program
+  e2e_stop_sway
+}
+
 run_at 1 1280x800
 run_at 2 2560x1600
+activation_check
 
 e2e_summary

@@ -31,6 +31,7 @@ LAYERS = [
     "gui/platform",
     "gui/platform/headless",
     "gui/platform/x11",
+    "gui/platform/wayland",
     "gui/graphics",
     "gui/text",
     "gui/document",

@@ -354,7 +354,9 @@ checked_button() {
   echo none
 }
 
-# The launcher's activation token goes to the first window shown, once.
+# The launcher's activation token goes to the first window shown, once; the
+# main window is exported for the portal's dialogs (their parent), and the
+# compositor names it.
 activation_check() {
   e2e_start_sway 1 1280x800 || return 1
   WORK=$E2E_TMP
@@ -371,6 +373,15 @@ activation_check() {
   else
     e2e_check FAIL "the launcher's activation token goes to the main window, once" \
       "surface ${surface:-none}, sent $sent: $(grep 'activat' "$WORK/activation.log" | head -3)"
+  fi
+  local exported handle
+  exported=$(sed -n 's/.*export_toplevel(new id \(zxdg_exported_v2@[0-9]*\), '"${surface:-none}"').*/\1/p' \
+    "$WORK/activation.log" | head -n1)
+  handle=$(sed -n 's/.*'"${exported:-none}"'\.handle("\([^"]*\)").*/\1/p' "$WORK/activation.log" | head -n1)
+  if [ -n "$handle" ]; then
+    e2e_check PASS "the main window is exported for the portal's dialogs" "handle $handle"
+  else
+    e2e_check FAIL "the main window is exported for the portal's dialogs" "${exported:-not exported}"
   fi
   e2e_kill_program
   e2e_stop_sway

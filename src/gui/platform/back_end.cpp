@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "gui/platform/platform.h"
@@ -16,7 +17,12 @@ std::optional<BackEnd> ParseBackEnd(std::string_view Name) {
 
 std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which) {
   switch (Which) {
-    case BackEnd::Wayland: return CreateWaylandPlatform();
+    case BackEnd::Wayland:
+      try {
+        return CreateWaylandPlatform();
+      } catch (const Exception& e) {
+        throw Exception(std::string(e.what()) + ": check that it runs, or start the program with --platform=x11");
+      }
     case BackEnd::X11: return CreateX11Platform();
     case BackEnd::Auto: break;
   }
@@ -29,9 +35,12 @@ std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which) {
     return CreateWaylandPlatform();
   } catch (const Exception& wayland) {
     // A compositor that does not answer, or lacks what the program needs:
-    // its X server, where there is one. Without one, the compositor's trouble
-    // is the one worth telling.
-    if (!named("DISPLAY")) throw;
+    // its X server, where there is one. Without one, both are told.
+    if (!named("DISPLAY")) {
+      throw Exception(std::string(wayland.what()) +
+                      ", and there is no X display to use instead (DISPLAY is not set): check that the compositor "
+                      "runs, or that XWayland does");
+    }
     return CreateX11Platform();
   }
 }

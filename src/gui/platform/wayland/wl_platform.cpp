@@ -40,12 +40,10 @@
 #include <utility>
 #include <vector>
 
-#include "fractional-scale-v1-client-protocol.h"
 #include "gui/platform/desktop_portal.h"
 #include "gui/platform/keymap.h"
 #include "gui/platform/platform.h"
 #include "gui/platform/wayland/wl_frame.h"
-#include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-foreign-unstable-v2-client-protocol.h"
@@ -519,8 +517,7 @@ WaylandPlatform::WaylandPlatform() {
   wl_log_set_handler_client(&LogHandler);
   display_ = wl_display_connect(nullptr);
   if (!display_) {
-    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() + "\" (" + std::strerror(errno) +
-                    "): check that it runs, or start the program with --platform=x11");
+    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() + "\" (" + std::strerror(errno) + ")");
   }
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
@@ -528,8 +525,7 @@ WaylandPlatform::WaylandPlatform() {
   // the seat's devices). A compositor that accepts and never answers is no
   // compositor to open windows on.
   if (!RoundtripWithin(5000)) {
-    throw Exception("the Wayland compositor \"" + DisplayName() +
-                    "\" does not answer; check that it runs, or start the program with --platform=x11");
+    throw Exception("the Wayland compositor \"" + DisplayName() + "\" does not answer");
   }
   Roundtrip();
   std::string missing;
@@ -538,8 +534,7 @@ WaylandPlatform::WaylandPlatform() {
   else if (!shm_) missing = "wl_shm";
   else if (!wmBase_) missing = "xdg_wm_base (xdg-shell)";
   if (!missing.empty()) {
-    throw Exception("the Wayland compositor \"" + DisplayName() + "\" offers no " + missing +
-                    ", which the program needs; start it with --platform=x11");
+    throw Exception("the Wayland compositor \"" + DisplayName() + "\" offers no " + missing + ", which the program needs");
   }
   for (const Output& o : outputs_) scale_ = std::max(scale_, o.scale);
   scale_ = std::clamp(scale_, 1, 4);

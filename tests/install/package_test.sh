@@ -35,7 +35,7 @@ desc=$(field Description)
   e2e_check FAIL "a summary and a long description"
 deps=$(field Depends)
 missing=""
-for d in libc6 libxcb1 libxcb-shm0 libxcb-randr0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libcairo2 \
+for d in libc6 libxcb1 libxcb-shm0 libxcb-randr0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libwayland-client0 libwayland-cursor0 libcairo2 \
   libpango-1.0-0 libpangocairo-1.0-0 libjpeg62-turbo fonts-liberation fonts-dejavu-core; do
   grep -Eq "(^|, )$d( |,|$)" <<<"$deps" || missing+=" $d"
 done

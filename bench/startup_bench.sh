@@ -41,6 +41,15 @@
 #      private session bus, already up as on a desktop, so that the program
 #      asks it for the colour scheme; without -a the accessibility adaptor
 #      stays off (NO_AT_BRIDGE), so that the portal's cost is seen alone.
+#   -w measures the Wayland row alone (below), none of the X11 displays.
+#
+# The Wayland row, after the X11 tables: the program natively on a headless
+# sway, against bench/bare_wl_window (the floor on Wayland: one wl_shm buffer
+# with the main window's first frame in essence), at scale 1 on a 1280 x 1024
+# output (96) and at scale 2 on a 2560 x 1600 one (192), measured by
+# bench/wl_first_frame from each client's own protocol trace (see there). It
+# has no goal: it is reported, never fails the bench, and is skipped, saying
+# so, where sway or those two are missing.
 
 set -u
 
@@ -50,14 +59,16 @@ A11Y=0
 PORTAL=0
 ONLY=""
 OTHER=""
-usage() { echo "usage: $0 [-n RUNS] [-a] [-p] [-r 96|192] [-c PROGRAM] BUILD_DIR" >&2; exit 2; }
-while getopts "n:apr:c:" opt; do
+WL_ONLY=0
+usage() { echo "usage: $0 [-n RUNS] [-a] [-p] [-r 96|192] [-c PROGRAM] [-w] BUILD_DIR" >&2; exit 2; }
+while getopts "n:apr:c:w" opt; do
   case $opt in
     n) RUNS=$OPTARG ;;
     a) A11Y=1 ;;
     p) PORTAL=1 ;;
     r) ONLY=$OPTARG ;;
     c) OTHER=$(realpath "$OPTARG") ;;
+    w) WL_ONLY=1 ;;
     *) usage ;;
   esac
 done
@@ -69,7 +80,10 @@ SDL_BARE=$BUILD/bench/bare_window
 XCB_BARE=$BUILD/bench/bare_xcb_window
 GTK_WINDOW=$BUILD/bench/gtk3_window
 PROBE=$BUILD/bench/first_frame
+WL_BARE=$BUILD/bench/bare_wl_window
+WL_PROBE=$BUILD/bench/wl_first_frame
 for f in "$PROGRAM" "$SDL_BARE" "$XCB_BARE" "$GTK_WINDOW" "$PROBE" ${OTHER:+"$OTHER"}; do
+  [ "$WL_ONLY" = 1 ] && [ "$f" != "$PROGRAM" ] && continue
   if [ ! -x "$f" ]; then
     echo "missing $f (bash scripts/install-deps.sh bench, then configure the build again and build" >&2
     echo "settings, bare_window, bare_xcb_window, gtk3_window and first_frame; make bench does all that)" >&2
@@ -86,13 +100,24 @@ RESOLUTIONS=()
 [ "$ONLY" = "" ] || [ "$ONLY" = 96 ] && RESOLUTIONS+=("96 1280x1024 1 0.80 0.90 1.50 1.20 8")
 [ "$ONLY" = "" ] || [ "$ONLY" = 192 ] && RESOLUTIONS+=("192 2560x1600 2 0.80 0.90 1.50 1.20 -")
 [ ${#RESOLUTIONS[@]} -gt 0 ] || usage
+# The Wayland row's scales: 1 for 96, 2 for 192, with the output's size.
+WL_SCALES=()
+[ "$ONLY" = "" ] || [ "$ONLY" = 96 ] && WL_SCALES+=("96 1 1280x1024")
+[ "$ONLY" = "" ] || [ "$ONLY" = 192 ] && WL_SCALES+=("192 2 2560x1600")
+[ "$WL_ONLY" = 1 ] && RESOLUTIONS=()
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../tests/e2e/lib.sh
 . "$HERE/../tests/e2e/lib.sh"
 
-# Every display's server, window manager and scratch folder, by index.
+# Every display's server, window manager and scratch folder, by index; and
+# every sway of the Wayland row, its folder and its clients' runtime folder.
 D_DISPLAY=() D_TMP=() D_XVFB=() D_WM=()
+W_SWAY=() W_SWAY_DIR=() W_DIR=() W_SOCK=() W_IPC=() W_TMP=""
+# The Wayland row's helpers (e2e_start_sway, e2e_stop_sway), sourced here so
+# that the cleanup has them whenever a sway was started.
+# shellcheck source=../tests/e2e/wl_lib.sh
+. "$HERE/../tests/e2e/wl_lib.sh"
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX") || exit 1
 LAUNCHER_PID=""
 cleanup() {
@@ -105,6 +130,11 @@ cleanup() {
   [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null
   # The portal and its back-end leave with the bus they were started on.
   [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  for k in "${!W_SWAY[@]}"; do
+    E2E_SWAY_PID=${W_SWAY[k]} E2E_SWAY_DIR=${W_SWAY_DIR[k]} E2E_WAYLAND_DIR=${W_DIR[k]}
+    e2e_stop_sway
+  done
+  [ -n "$W_TMP" ] && rm -rf "$W_TMP"
   rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
@@ -297,7 +327,7 @@ for ((r = 1; r <= ROUNDS; r++)); do
       done
     done
     n=$((n + 1))
-    printf '\rround %d of %d, run %d of %d' "$r" "$ROUNDS" "$i" "$RUNS" >&2
+    [ "$ND" -gt 0 ] && printf '\rround %d of %d, run %d of %d' "$r" "$ROUNDS" "$i" "$RUNS" >&2
   done
 done
 echo >&2
@@ -312,10 +342,12 @@ largest() { cut -d' ' -f"$2" "$1" | sort -n | tail -n1; }
 
 CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 echo "Machine: $CPU, $(nproc) processors, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo); $(uname -sr)"
-echo "Xvfb + openbox; medians of $((ROUNDS * RUNS)) runs each ($ROUNDS rounds of $RUNS, interleaved);"
-echo "ratios against the bare SDL window; noise: the spread of the settings ratio's $ROUNDS round medians"
-echo "(of the settings figure's own, in MB, for the X server's growth)."
-[ -n "$OTHER" ] && echo "other: $OTHER, in the same rounds."
+if [ "$ND" -gt 0 ]; then
+  echo "Xvfb + openbox; medians of $((ROUNDS * RUNS)) runs each ($ROUNDS rounds of $RUNS, interleaved);"
+  echo "ratios against the bare SDL window; noise: the spread of the settings ratio's $ROUNDS round medians"
+  echo "(of the settings figure's own, in MB, for the X server's growth)."
+  [ -n "$OTHER" ] && echo "other: $OTHER, in the same rounds."
+fi
 failed=0
 # The ratio of a column of kind's files to ref's, with its noise. Prints
 # "ratio noise", or "- -" when ref's figure is 0 in a round. Arguments:
@@ -438,5 +470,154 @@ for k in "${!RESOLUTIONS[@]}"; do
     printf '%s  %-14s %s\n' "$line" "$goal" "$verdict"
   done
 done
+# --- The Wayland row ---------------------------------------------------------
+# The program natively on a headless sway (pixman), against the bare wl_shm
+# window, at each scale of WL_SCALES. Each client runs twice in every run:
+# with its protocol trace, which gives the first frame (wl_first_frame), and
+# without, which gives the map alone; the difference of the maps is what the
+# trace costs. The kinds are measured in turn, their order turning from run
+# to run as above. The row has no goal and never fails the bench: a run that
+# fails twice is left out, and a row that cannot be measured says why.
+WL_FIELDS="map_ms first_frame_ms peak_kb threads idle_wakeups"
+WL_KINDS=(wprog wbare wprog_n wbare_n)
+# One measurement of a kind on sway k, appended to the file $3.
+wl_measure() {
+  local k=$1 kind=$2 out=$3 line try name program trace=()
+  case $kind in
+    wprog | wprog_n) name=Setup program=$PROGRAM ;;
+    *) name="Bare wl_shm" program=$WL_BARE ;;
+  esac
+  [[ $kind == *_n ]] && trace=(--no-trace)
+  for try in 1 2; do
+    if line=$(env -u DISPLAY XDG_RUNTIME_DIR="${W_DIR[k]}" WAYLAND_DISPLAY="${W_SOCK[k]}" "$WL_PROBE" \
+      --name "$name" --swaysock "${W_IPC[k]}" "${trace[@]}" -- "$program") && [[ $line == map_ms=* ]]; then
+      break
+    fi
+    echo "Wayland run of $kind failed (try $try): $line" >&2
+    [ "$try" = 2 ] && return 1
+  done
+  echo "$line" | awk -v fields="$WL_FIELDS" '{
+    for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    n = split(fields, f, " ")
+    for (i = 1; i <= n; i++) printf "%s%s", v[f[i]], (i < n ? " " : "\n") }' >>"$out"
+}
+wayland_row() {
+  local missing="" f k dk j r i n=0 kind dpi scale screen
+  command -v sway >/dev/null || missing+=" sway"
+  command -v swaymsg >/dev/null || missing+=" swaymsg"
+  for f in "$PROGRAM" "$WL_BARE" "$WL_PROBE"; do [ -x "$f" ] || missing+=" $f"; done
+  if [ -n "$missing" ]; then
+    echo
+    echo "Wayland row skipped: missing$missing (scripts/install-deps.sh, then build bare_wl_window and wl_first_frame)."
+    return 0
+  fi
+  # sway runs as an unprivileged user when the bench runs as root: its
+  # folders lie in one that others may traverse.
+  W_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bench-wl.XXXXXX") || return 0
+  for k in "${!WL_SCALES[@]}"; do
+    read -r dpi scale screen <<<"${WL_SCALES[k]}"
+    E2E_TMP=$W_TMP E2E_SWAY_PID=""
+    if ! e2e_start_sway "$scale" "$screen" >&2; then
+      echo
+      echo "Wayland row skipped: sway did not start at scale $scale."
+      return 0
+    fi
+    W_SWAY[k]=$E2E_SWAY_PID W_SWAY_DIR[k]=$E2E_SWAY_DIR W_DIR[k]=$E2E_WAYLAND_DIR
+    W_SOCK[k]=$E2E_WAYLAND_DISPLAY W_IPC[k]=$E2E_SWAYSOCK
+    mkdir -p "$SCRATCH/wl$k"
+  done
+  # One run of each, not counted: the page cache.
+  for k in "${!WL_SCALES[@]}"; do
+    for kind in "${WL_KINDS[@]}"; do wl_measure "$k" "$kind" /dev/null >/dev/null; done
+  done
+  local nk=${#WL_KINDS[@]} nd=${#WL_SCALES[@]}
+  for ((r = 1; r <= ROUNDS; r++)); do
+    for ((i = 1; i <= RUNS; i++)); do
+      for ((dk = 0; dk < nd; dk++)); do
+        k=$(((dk + n) % nd))
+        for ((j = 0; j < nk; j++)); do
+          kind=${WL_KINDS[(j + n) % nk]}
+          touch "$SCRATCH/wl$k/$kind.$r"
+          wl_measure "$k" "$kind" "$SCRATCH/wl$k/$kind.$r"
+        done
+      done
+      n=$((n + 1))
+      printf '\rWayland: round %d of %d, run %d of %d' "$r" "$ROUNDS" "$i" "$RUNS" >&2
+    done
+  done
+  echo >&2
+  local version
+  version=$(sway --version 2>/dev/null | awk '{print $3}')
+  echo
+  echo "Wayland: headless sway ${version:-?} (pixman), the program natively; medians of $((ROUNDS * RUNS)) runs each"
+  echo "($ROUNDS rounds of $RUNS, interleaved with the scales and the kinds); ratios against the bare wl_shm window;"
+  echo "noise: the spread of the ratio's $ROUNDS round medians. First frame: the client's first commit of a"
+  echo "buffer of its maximised size, from its own protocol trace (WAYLAND_DEBUG); no goal."
+  for k in "${!WL_SCALES[@]}"; do
+    read -r dpi scale screen <<<"${WL_SCALES[k]}"
+    local wk="wl$k" empty=0
+    for kind in "${WL_KINDS[@]}"; do
+      cat "$SCRATCH/$wk/$kind".[0-9]* >"$SCRATCH/$wk/$kind.all"
+      [ -s "$SCRATCH/$wk/$kind.all" ] || empty=1
+      for ((r = 1; r <= ROUNDS; r++)); do [ -s "$SCRATCH/$wk/$kind.$r" ] || empty=1; done
+    done
+    echo
+    echo "$dpi: scale $scale, a $screen output."
+    if [ "$empty" = 1 ]; then
+      echo "  not measured: a kind has no run that succeeded in a round (above, the failures)."
+      continue
+    fi
+    printf '%-28s %9s %12s %6s %6s\n' "" settings "bare wl_shm" ratio noise
+    # Arguments: label, kind of the program, kind of the bare window,
+    # column, unit divisor.
+    wl_row() {
+      local rp np a b
+      a=$(median "$SCRATCH/$wk/$2.all" "$4")
+      b=$(median "$SCRATCH/$wk/$3.all" "$4")
+      read -r rp np < <(ratio_of "$wk" "$2" "$3" "$4")
+      awk -v a="$a" -v b="$b" -v d="$5" -v l="$1" -v rp="$(two "$rp")" -v np="$(two "$np")" \
+        'BEGIN { printf "%-28s %9.1f %12.1f %6s %6s\n", l, a / d, b / d, rp, np }'
+    }
+    wl_row "mapped (ms)" wprog wbare 1 1
+    wl_row "first frame (ms)" wprog wbare 2 1
+    wl_row "peak memory (MB)" wprog wbare 3 1024
+    wl_row "mapped, untraced (ms)" wprog_n wbare_n 1 1
+    wl_row "peak memory, untraced (MB)" wprog_n wbare_n 3 1024
+    local tp tb
+    tp=$(awk -v a="$(median "$SCRATCH/$wk/wprog.all" 1)" -v b="$(median "$SCRATCH/$wk/wprog_n.all" 1)" \
+      'BEGIN { printf "%+.1f", a - b }')
+    tb=$(awk -v a="$(median "$SCRATCH/$wk/wbare.all" 1)" -v b="$(median "$SCRATCH/$wk/wbare_n.all" 1)" \
+      'BEGIN { printf "%+.1f", a - b }')
+    printf '%-28s %9s %12s\n' "the trace's cost (ms)" "$tp" "$tb"
+    printf '%-28s %9s %12s\n' "threads once started" "$(largest "$SCRATCH/$wk/wprog.all" 4)" \
+      "$(largest "$SCRATCH/$wk/wbare.all" 4)"
+    printf '%-28s %9s %12s\n' "wakeups in 1 s idle" "$(largest "$SCRATCH/$wk/wprog.all" 5)" \
+      "$(largest "$SCRATCH/$wk/wbare.all" 5)"
+  done
+  echo
+  echo "(the trace's cost: the median map traced less the median map untraced; it weighs on both first frames)"
+}
+# The ratio of two kinds' column, with its noise, as ratio() does for the
+# X11 displays, for kinds that are not the bare SDL window. Arguments:
+# folder, kind, ref, column.
+ratio_of() {
+  local k=$1 kind=$2 ref=$3 col=$4 figures="" r
+  for ((r = 1; r <= ROUNDS; r++)); do
+    figures+="$(median "$SCRATCH/$k/$kind.$r" "$col") $(median "$SCRATCH/$k/$ref.$r" "$col") "
+  done
+  awk -v p="$(median "$SCRATCH/$k/$kind.all" "$col")" -v b="$(median "$SCRATCH/$k/$ref.all" "$col")" \
+    -v figures="$figures" 'BEGIN {
+    n = split(figures, f, " ")
+    if (b == 0) { print "- -"; exit }
+    for (i = 1; i < n; i += 2) {
+      if (f[i + 1] == 0) { print "- -"; exit }
+      r = f[i] / f[i + 1]
+      if (i == 1 || r < lo) lo = r
+      if (i == 1 || r > hi) hi = r
+    }
+    printf "%.4f %.4f\n", p / b, hi - lo }'
+}
+# Reported only: whatever it finds, the bench's verdict is the X11 tables'.
+wayland_row
 [ "$failed" = 0 ] || echo "a goal was missed (above, MISSED)" >&2
 exit $failed

@@ -1444,10 +1444,7 @@ void WaylandWindow::OnSurfaceConfigure(std::uint32_t serial) {
   if (pendingActivated_ != active_) SetActive(pendingActivated_);
   // A frame the library presented before the compositor said its size goes
   // on the screen now (unless the size changed: the library paints anew).
-  if (!resized && hasFrame_) {
-    commitPending_ = true;
-    Flush();
-  }
+  if (!resized && hasFrame_) commitPending_ = true;
 }
 
 void WaylandWindow::OnDecorationMode(std::uint32_t mode) {
@@ -1470,7 +1467,7 @@ void WaylandWindow::OnBufferReleased(wl_buffer* b) {
   for (auto& buf : buffers_) {
     if (buf && buf->buffer == b) buf->busy = false;
   }
-  if (commitPending_) Flush();
+  // What waits for it goes out before the loop sleeps again.
 }
 
 void WaylandWindow::SetActive(bool on) {
@@ -1533,8 +1530,9 @@ void WaylandWindow::Present(const std::uint32_t* pixels, int stride, int w, int 
     if (b) b->stale = b->stale.IsEmpty() ? d : b->stale.Union(d);
   }
   pendingDamage_ = pendingDamage_.IsEmpty() ? d : pendingDamage_.Union(d);
+  // On the screen before the loop sleeps: what the library presents in one
+  // pass goes in one commit.
   commitPending_ = true;
-  Flush();
 }
 
 void WaylandWindow::Flush() {
@@ -1566,8 +1564,9 @@ void WaylandWindow::Flush() {
       if (other && other.get() != b) other->frameStale = true;
     damage = Bounds(0, 0, b->w, b->h);
   }
+  // A buffer that takes over from the other holds what it held, but for
+  // the damage: the surface's content changed only there.
   b->fresh = false;
-  if (front_ != b) damage = Bounds(0, 0, b->w, b->h);
   front_ = b;
   pendingDamage_ = TRect();
   if (!damage.IsEmpty()) wl_surface_damage_buffer(surface_, damage.Left, damage.Top, damage.Width(), damage.Height());
@@ -1581,9 +1580,9 @@ void WaylandWindow::Flush() {
 
 void WaylandWindow::RedrawFrame() {
   if (style_ == FrameStyle::None || !surface_ || !hasFrame_) return;
-  // The look changed: the next buffer put on the screen gets the frame anew.
+  // The look changed: the next buffer put on the screen, before the loop
+  // sleeps, gets the frame anew.
   commitPending_ = true;
-  Flush();
 }
 
 bool WaylandWindow::PointerInFrame(int x, int y) {

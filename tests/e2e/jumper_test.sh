@@ -58,34 +58,8 @@ JX=$((QX + 67)); JY=$((QY + 23))
 xdotool mousemove $((JX + 21)) $((JY + 9))
 sleep 0.3
 
-# The shunt is the drawing's dark red: which side of the drawing it covers,
-# by the middle of its pixels (it spans two of the three pins).
-shunt_side() {
-  local shot=$1
-  convert "$shot" -crop "43x18+$JX+$JY" +repage -depth 8 rgb:- | od -An -v -tu1 |
-    awk '{for (i = 1; i <= NF; i++) v[n++] = $i}
-      END {
-        count = 0; sum = 0
-        for (p = 0; p < n / 3; p++) {
-          r = v[p * 3]; g = v[p * 3 + 1]; b = v[p * 3 + 2]
-          if (r > 100 && g < 40 && b < 40) { count++; sum += p % 43 }
-        }
-        if (count < 20) print "none"; else if (sum / count < 20) print "left"; else if (sum / count > 22) print "right"
-        else print "middle"
-      }'
-}
-# Which option button carries the dark dot in its mark.
-checked_button() {
-  local shot=$1 i hex
-  for i in 0 1 2; do
-    hex=$(convert "$shot" -format "%[hex:p{$((QX + 48 + 6)),$((QY + 72 + 16 * i + 8))}]" info:)
-    if [ $((16#${hex:0:2})) -lt 80 ]; then
-      echo "$i"
-      return
-    fi
-  done
-  echo none
-}
+shunt_side() { e2e_shunt_side "$1" "$JX" "$JY"; }
+checked_button() { e2e_checked_option "$1" "$QX" "$QY"; }
 
 NAMES=("Pulled Up" "Pulled Down" "Floating")
 # From "Pulled Up" (shunt on the right under PU, the drawing turned half a

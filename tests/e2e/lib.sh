@@ -309,6 +309,38 @@ e2e_photo_bounds_in() {
   echo "$((cx + BASH_REMATCH[2])) $((cy + top)) ${BASH_REMATCH[1]} $height"
 }
 
+# The pull-up jumper's popup, in a screenshot at 96 dpi. The shunt is the
+# drawing's dark red: which side of the 43 x 18 drawing it covers (left,
+# right, middle or none), by the middle of its pixels (it spans two of the
+# three pins). Arguments: screenshot, the drawing's corner.
+e2e_shunt_side() {
+  convert "$1" -crop "43x18+$2+$3" +repage -depth 8 rgb:- | od -An -v -tu1 |
+    awk '{for (i = 1; i <= NF; i++) v[n++] = $i}
+      END {
+        count = 0; sum = 0
+        for (p = 0; p < n / 3; p++) {
+          r = v[p * 3]; g = v[p * 3 + 1]; b = v[p * 3 + 2]
+          if (r > 100 && g < 40 && b < 40) { count++; sum += p % 43 }
+        }
+        if (count < 20) print "none"; else if (sum / count < 20) print "left"; else if (sum / count > 22) print "right"
+        else print "middle"
+      }'
+}
+
+# Which of its three option buttons carries the dark dot in its mark: 0, 1,
+# 2 or none. Arguments: screenshot, the popup's client corner.
+e2e_checked_option() {
+  local shot=$1 qx=$2 qy=$3 i hex
+  for i in 0 1 2; do
+    hex=$(convert "$shot" -format "%[hex:p{$((qx + 48 + 6)),$((qy + 72 + 16 * i + 8))}]" info:)
+    if [ $((16#${hex:0:2})) -lt 80 ]; then
+      echo "$i"
+      return
+    fi
+  done
+  echo none
+}
+
 # Prints "r g b" (decimal) for each pixel of an image file.
 # Arguments: file, then x y pairs.
 e2e_pixels() {

@@ -309,7 +309,7 @@ jumper_check() {
     e2e_wl_input click >/dev/null
     sleep 0.4
     shot "$WORK/step$step.png" stay
-    got="$(shunt_side "$WORK/step$step.png" "$jx" "$jy") $(checked_button "$WORK/step$step.png")"
+    got="$(e2e_shunt_side "$WORK/step$step.png" "$jx" "$jy") $(e2e_checked_option "$WORK/step$step.png" "$QX" "$QY")"
     want=${expect[$step]}
     if [ "$got" = "$want" ]; then
       e2e_check PASS "click $((step + 1)) on the drawing: shunt and \"${names[${want#* }]}\" agree" "$got"
@@ -322,36 +322,6 @@ jumper_check() {
   point $((qx + qw - 9)) $((qy + 9))
   e2e_wl_input click >/dev/null
   wait_popup gone
-}
-
-# Where the red shunt sits in the drawing: left, right, middle or none.
-# Arguments: screenshot, the drawing's corner.
-shunt_side() {
-  convert "$1" -crop "43x18+$2+$3" +repage -depth 8 rgb:- | od -An -v -tu1 |
-    awk '{for (i = 1; i <= NF; i++) v[n++] = $i}
-      END {
-        count = 0; sum = 0
-        for (p = 0; p < n / 3; p++) {
-          r = v[p * 3]; g = v[p * 3 + 1]; b = v[p * 3 + 2]
-          if (r > 100 && g < 40 && b < 40) { count++; sum += p % 43 }
-        }
-        if (count < 20) print "none"; else if (sum / count < 20) print "left"; else if (sum / count > 22) print "right"
-        else print "middle"
-      }'
-}
-
-# Which of the three option buttons is checked (0, 1, 2 or none): the dot in
-# its circle is dark. Argument: screenshot.
-checked_button() {
-  local shot=$1 i hex
-  for i in 0 1 2; do
-    hex=$(convert "$shot" -format "%[hex:p{$((QX + 48 + 6)),$((QY + 72 + 16 * i + 8))}]" info:)
-    if [ $((16#${hex:0:2})) -lt 80 ]; then
-      echo "$i"
-      return
-    fi
-  done
-  echo none
 }
 
 # The launcher's activation token goes to the first window shown, once; the

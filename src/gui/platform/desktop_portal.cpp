@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -299,6 +300,39 @@ std::unique_ptr<PortalAppearance> PortalAppearance::Start() {
   auto watch = std::make_unique<Watch>();
   if (watch->Failed()) return nullptr;
   return watch;
+}
+
+std::optional<Appearance> GtkThemeAppearance() {
+  const char* theme = std::getenv("GTK_THEME");
+  if (!theme || !*theme) return std::nullopt;
+  std::string t;
+  for (const char* c = theme; *c; ++c) t += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  const auto colon = t.find(':');
+  const std::string name = t.substr(0, colon);
+  const std::string variant = colon == std::string::npos ? "" : t.substr(colon + 1);
+  Appearance a;
+  if (variant == "dark" || name.ends_with("-dark") || name.find("inverse") != std::string::npos)
+    a.ColorScheme = Appearance::Scheme::PreferDark;
+  a.HighContrast = name.starts_with("highcontrast");
+  return a;
+}
+
+Appearance CombinedAppearance(std::optional<Appearance> Portal, const Appearance& Session) {
+  if (!Portal) return Session;
+  if (Portal->ColorScheme == Appearance::Scheme::NoPreference) Portal->ColorScheme = Session.ColorScheme;
+  Portal->HighContrast = Portal->HighContrast || Session.HighContrast;
+  return *Portal;
+}
+
+bool EnvironmentMayHaveAccessibilityBus(const std::function<bool()>& AnnouncedOnScreen) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::string_view(off) == "1") return false;
+  if (set("AT_SPI_BUS_ADDRESS")) return true;
+  if (AnnouncedOnScreen && AnnouncedOnScreen()) return true;
+  return set("DBUS_SESSION_BUS_ADDRESS");
 }
 
 }  // namespace platform

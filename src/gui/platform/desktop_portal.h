@@ -10,6 +10,7 @@
 // which follows the changes in its own wait: the program keeps one thread,
 // and idle it wakes nobody.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,5 +31,21 @@ class PortalAppearance : public WaitSource {
   // True when the answer changed since the last call.
   virtual bool Take() = 0;
 };
+
+// What GTK_THEME says of the desktop's appearance ("Name:dark", or a dark or
+// high-contrast theme's name), or nothing when it is not set: what the
+// session says besides the portal.
+std::optional<Appearance> GtkThemeAppearance();
+
+// The desktop's appearance from the portal's answer, where there is one, and
+// what the session says: a portal without a preference leaves the session's
+// colour scheme, and either may ask for high contrast.
+Appearance CombinedAppearance(std::optional<Appearance> Portal, const Appearance& Session);
+
+// Whether the desktop may have an accessibility bus: NO_AT_BRIDGE=1 says
+// no; one named in the environment, one the screen announces (asked only
+// when none is named; may be empty), or a session bus that could know of
+// one, say yes.
+bool EnvironmentMayHaveAccessibilityBus(const std::function<bool()>& AnnouncedOnScreen);
 
 }  // namespace platform

@@ -295,14 +295,7 @@ class WaylandPlatform final : public Platform {
   }
   void RemoveWaitSource(WaitSource* Source) override { std::erase(waitSources_, Source); }
   Appearance DesktopAppearance() override;
-  bool MayHaveAccessibilityBus() override {
-    auto set = [](const char* name) {
-      const char* v = std::getenv(name);
-      return v && *v;
-    };
-    if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::string_view(off) == "1") return false;
-    return set("AT_SPI_BUS_ADDRESS") || set("DBUS_SESSION_BUS_ADDRESS");
-  }
+  bool MayHaveAccessibilityBus() override { return EnvironmentMayHaveAccessibilityBus(nullptr); }
   void SetApplicationId(const std::string& Id) override {
     if (!Id.empty()) appId_ = Id;
   }
@@ -377,7 +370,6 @@ class WaylandPlatform final : public Platform {
   void RepeatDue();
   void LoadCursor();
   void SetCursor(std::uint32_t serial);
-  Appearance SessionAppearance();
 
   // Listeners (the tables below name them).
  public:
@@ -768,30 +760,9 @@ Appearance WaylandPlatform::DesktopAppearance() {
     portal_->Take();
     answer = portal_->Answer();
   }
-  const Appearance session = SessionAppearance();
-  if (!answer) return session;
-  if (answer->ColorScheme == Appearance::Scheme::NoPreference) answer->ColorScheme = session.ColorScheme;
-  answer->HighContrast = answer->HighContrast || session.HighContrast;
-  return *answer;
-}
-
-Appearance WaylandPlatform::SessionAppearance() {
-  // What the session says besides the portal: GTK_THEME ("Name:dark", or a
-  // dark or high-contrast theme's name).
-  if (session_) return *session_;
-  Appearance a;
-  if (const char* theme = std::getenv("GTK_THEME"); theme && *theme) {
-    std::string t;
-    for (const char* c = theme; *c; ++c) t += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    const auto colon = t.find(':');
-    const std::string name = t.substr(0, colon);
-    const std::string variant = colon == std::string::npos ? "" : t.substr(colon + 1);
-    if (variant == "dark" || name.ends_with("-dark") || name.find("inverse") != std::string::npos)
-      a.ColorScheme = Appearance::Scheme::PreferDark;
-    a.HighContrast = name.starts_with("highcontrast");
-  }
-  session_ = a;
-  return a;
+  // What the session says besides the portal: GTK_THEME (asked once).
+  if (!session_) session_ = GtkThemeAppearance().value_or(Appearance{});
+  return CombinedAppearance(answer, *session_);
 }
 
 void WaylandPlatform::WindowShown(WaylandWindow& w) {

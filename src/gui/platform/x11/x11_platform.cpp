@@ -359,23 +359,11 @@ class X11Platform final : public Platform {
       portal_->Take();
       answer = portal_->Answer();
     }
-    const Appearance session = SessionAppearance();
-    if (!answer) return session;
-    // A portal without a preference leaves the theme the session names.
-    if (answer->ColorScheme == Appearance::Scheme::NoPreference) answer->ColorScheme = session.ColorScheme;
-    answer->HighContrast = answer->HighContrast || session.HighContrast;
-    return *answer;
+    return CombinedAppearance(answer, SessionAppearance());
   }
 
   bool MayHaveAccessibilityBus() override {
-    auto set = [](const char* name) {
-      const char* v = std::getenv(name);
-      return v && *v;
-    };
-    if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::string_view(off) == "1") return false;
-    if (set("AT_SPI_BUS_ADDRESS")) return true;
-    if (conn_->HasAccessibilityBus()) return true;
-    return set("DBUS_SESSION_BUS_ADDRESS");
+    return EnvironmentMayHaveAccessibilityBus([this] { return conn_->HasAccessibilityBus(); });
   }
 
   int PixelsPerInch() override {
@@ -452,26 +440,14 @@ class X11Platform final : public Platform {
   void LoadKeyboard();
   void EndStartup();
 
-  // What the session says of its theme besides the portal: GTK_THEME
-  // ("Name:dark", or a dark or high-contrast theme's name), else the
-  // XSETTINGS manager's theme. Asked once.
+  // What the session says of its theme besides the portal: GTK_THEME, else
+  // the XSETTINGS manager's theme. Asked once.
   Appearance SessionAppearance() {
-    if (session_) return *session_;
-    Appearance a;
-    if (const char* theme = std::getenv("GTK_THEME"); theme && *theme) {
-      std::string t;
-      for (const char* c = theme; *c; ++c) t += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-      const auto colon = t.find(':');
-      const std::string name = t.substr(0, colon);
-      const std::string variant = colon == std::string::npos ? "" : t.substr(colon + 1);
-      if (variant == "dark" || name.ends_with("-dark") || name.find("inverse") != std::string::npos)
-        a.ColorScheme = Appearance::Scheme::PreferDark;
-      a.HighContrast = name.starts_with("highcontrast");
-    } else if (auto x = conn_->XSettingsAppearance()) {
-      a = *x;
+    if (!session_) {
+      const std::optional<Appearance> theme = GtkThemeAppearance();
+      session_ = theme ? *theme : conn_->XSettingsAppearance().value_or(Appearance{});
     }
-    session_ = a;
-    return a;
+    return *session_;
   }
 
   // The portal's descriptors join the loop's wait; a new answer becomes an

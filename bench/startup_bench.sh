@@ -351,7 +351,7 @@ fi
 failed=0
 # The ratio of a column of kind's files to ref's, with its noise. Prints
 # "ratio noise", or "- -" when ref's figure is 0 in a round. Arguments:
-# display index, kind, ref, column.
+# display index (or the Wayland row's folder), kind, ref, column.
 ratio() {
   local k=$1 kind=$2 ref=$3 col=$4 figures="" r
   for ((r = 1; r <= ROUNDS; r++)); do
@@ -574,7 +574,7 @@ wayland_row() {
       local rp np a b
       a=$(median "$SCRATCH/$wk/$2.all" "$4")
       b=$(median "$SCRATCH/$wk/$3.all" "$4")
-      read -r rp np < <(ratio_of "$wk" "$2" "$3" "$4")
+      read -r rp np < <(ratio "$wk" "$2" "$3" "$4")
       awk -v a="$a" -v b="$b" -v d="$5" -v l="$1" -v rp="$(two "$rp")" -v np="$(two "$np")" \
         'BEGIN { printf "%-28s %9.1f %12.1f %6s %6s\n", l, a / d, b / d, rp, np }'
     }
@@ -596,26 +596,6 @@ wayland_row() {
   done
   echo
   echo "(the trace's cost: the median map traced less the median map untraced; it weighs on both first frames)"
-}
-# The ratio of two kinds' column, with its noise, as ratio() does for the
-# X11 displays, for kinds that are not the bare SDL window. Arguments:
-# folder, kind, ref, column.
-ratio_of() {
-  local k=$1 kind=$2 ref=$3 col=$4 figures="" r
-  for ((r = 1; r <= ROUNDS; r++)); do
-    figures+="$(median "$SCRATCH/$k/$kind.$r" "$col") $(median "$SCRATCH/$k/$ref.$r" "$col") "
-  done
-  awk -v p="$(median "$SCRATCH/$k/$kind.all" "$col")" -v b="$(median "$SCRATCH/$k/$ref.all" "$col")" \
-    -v figures="$figures" 'BEGIN {
-    n = split(figures, f, " ")
-    if (b == 0) { print "- -"; exit }
-    for (i = 1; i < n; i += 2) {
-      if (f[i + 1] == 0) { print "- -"; exit }
-      r = f[i] / f[i + 1]
-      if (i == 1 || r < lo) lo = r
-      if (i == 1 || r > hi) hi = r
-    }
-    printf "%.4f %.4f\n", p / b, hi - lo }'
 }
 # Reported only: whatever it finds, the bench's verdict is the X11 tables'.
 wayland_row

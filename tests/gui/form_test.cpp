@@ -199,13 +199,16 @@ TEST_F(FormTest, BoundsAreOuterAndTheClientAreaIsInside) {
 // A desktop that lends each window's own memory gets the very pixels that a
 // form paints into a buffer of its own, through partial repaints and resizes
 // (which move the lent memory); so does one that lends a band of rows at a
-// time (odd bands, cutting through the menu bar, the text and the button).
+// time (odd bands, cutting through the menu bar, the text and the button),
+// and one that lends other memory for every paint, with the last frame in it.
 TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
-  enum Mode { Own, Lent, Bands };
+  enum Mode { Own, Lent, Bands, Moving };
   auto scenario = [this](Mode mode) {
     Desk->LendPaintMemory(mode == Lent);
+    Desk->MovePaintMemory(mode == Moving);
     Desk->PaintInBands(mode == Bands ? 7 : 0);
-    TForm* f = MakeForm(mode == Lent ? "Lent" : mode == Bands ? "Bands" : "Own", nullptr, 100, 100);
+    TForm* f = MakeForm(mode == Lent ? "Lent" : mode == Bands ? "Bands" : mode == Moving ? "Moving" : "Own", nullptr,
+                        100, 100);
     f->SetColor(RGBColor(200, 220, 240));
     auto* menu = new TMainMenu(f);
     auto* file = new TMenuItem(f);
@@ -241,11 +244,39 @@ TEST_F(FormTest, PaintingInTheWindowsOwnMemoryShowsWhatABufferOfItsOwnShows) {
   auto own = scenario(Own);
   auto lent = scenario(Lent);
   auto bands = scenario(Bands);
+  auto moving = scenario(Moving);
   Desk->PaintInBands(0);
+  Desk->MovePaintMemory(false);
   ASSERT_EQ(own.size(), lent.size());
   ASSERT_EQ(own.size(), bands.size());
+  ASSERT_EQ(own.size(), moving.size());
   for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == lent[i]) << "frame " << i;
   for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == bands[i]) << "bands, frame " << i;
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i] == moving[i]) << "moving, frame " << i;
+}
+
+// Memory that moves with the last frame in it costs no paint for the move:
+// what changed is painted, and nothing else.
+TEST_F(FormTest, MemoryThatMovesWithTheLastFrameInItIsNotPaintedAgain) {
+  Desk->MovePaintMemory(true);
+  TForm* f = MakeForm("Moving", nullptr, 200, 150);
+  auto* still = AddProbe(f, "still", 10, 10, clRed);
+  auto* changed = AddProbe(f, "changed", 80, 10, clBlue);
+  f->Show();
+  Settle();
+  for (int i = 0; i < 3; ++i) {
+    const int stillPaints = still->Paints, changedPaints = changed->Paints;
+    changed->Fill = i % 2 ? clBlue : clLime;
+    changed->Invalidate();
+    Settle();
+    EXPECT_EQ(still->Paints, stillPaints) << "paint " << i;
+    EXPECT_EQ(changed->Paints, changedPaints + 1) << "paint " << i;
+    EXPECT_EQ(f->NativeWindow()->PaintTarget(f->ClientWidth(), f->ClientHeight()).holdsLastFrame, true);
+  }
+  const auto pixels = ClientPixels(f);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(15 * f->ClientWidth() + 15)], clRed);
+  delete f;
+  Desk->MovePaintMemory(false);
 }
 
 // A window painted in bands keeps no pixels: shown again, or exposed in

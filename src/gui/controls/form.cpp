@@ -749,6 +749,10 @@ void TCustomForm::PaintNow() {
   // memory; else into a buffer of our own. A new buffer is painted whole.
   platform::NativeWindow::PaintMemory target = FNative->PaintTarget(bw, bh);
   if (!BufferIsCurrent(all, target)) {
+    // Memory that moved with the last frame in it needs no paint for the
+    // move, only what waits to be painted.
+    const bool kept = target.pixels && target.holdsLastFrame && FBuffer && !FOwnBuffer &&
+                      FBuffer->Width() == bw && FBuffer->Height() == bh;
     if (target.pixels) {
       FBuffer.reset();
       FBuffer = TBitmap::OverMemory(reinterpret_cast<std::uint8_t*>(target.pixels), bw, bh, target.stride);
@@ -760,7 +764,7 @@ void TCustomForm::PaintNow() {
       FBuffer = std::make_unique<TBitmap>(bw, bh);
       FOwnBuffer = true;
     }
-    FDirty = all;
+    if (!kept) FDirty = all;
   }
   TRect dirty = FDirty.Intersect(all);
   FDirty = TRect{};

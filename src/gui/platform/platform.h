@@ -140,10 +140,15 @@ class NativeWindow {
   // for the library to paint into instead of a back buffer of its own;
   // Present of these pixels then copies nothing. Null pixels when the back-end
   // keeps no such memory, or not at that size. The memory may move (after a
-  // resize): ask before each paint, and paint everything when it moved.
+  // resize): ask before each paint, and paint everything when it moved
+  // unless it says it holds the last frame.
   struct PaintMemory {
     std::uint32_t* pixels = nullptr;
     int stride = 0;
+    // The memory moved, but holds the frame last presented, as it stood:
+    // nothing of it needs painting again (a back-end that lends one buffer
+    // while the screen shows another brings it up to date first).
+    bool holdsLastFrame = false;
   };
   virtual PaintMemory PaintTarget(int w, int h) {
     (void)w;

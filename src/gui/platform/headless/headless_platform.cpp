@@ -140,6 +140,13 @@ void HeadlessWindow::Maximize() {
 
 void HeadlessWindow::Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) {
   if (!pixels) return;
+  if (!spare_.empty() && pixels == spare_.data()) {
+    // Painted in the second image: it is the presented one now.
+    if (dirty.Intersect(Bounds(0, 0, w_, h_)).IsEmpty()) return;
+    ++presents_;
+    std::swap(image_, spare_);
+    return;
+  }
   const TRect r = dirty.Intersect(Bounds(0, 0, w, h)).Intersect(Bounds(0, 0, w_, h_));
   if (r.IsEmpty()) return;
   ++presents_;
@@ -154,6 +161,10 @@ void HeadlessWindow::Present(const std::uint32_t* pixels, int stride, int w, int
 
 NativeWindow::PaintMemory HeadlessWindow::PaintTarget(int w, int h) {
   if (!desktop_ || !desktop_->LendsPaintMemory() || gone_ || w != w_ || h != h_ || image_.empty()) return {};
+  if (desktop_->MovesPaintMemory()) {
+    spare_ = image_;
+    return {spare_.data(), w_ * 4, true};
+  }
   return {image_.data(), w_ * 4};
 }
 

@@ -80,6 +80,7 @@ class HeadlessWindow : public NativeWindow {
   void ApplySize(int w, int h);
 
   std::vector<std::uint32_t> band_;  // the band lent last
+  std::vector<std::uint32_t> spare_;  // the second image, when memory moves
   HeadlessPlatform* desktop_;  // null once the desktop has gone
   WindowId id_;
   WindowKind kind_;
@@ -142,7 +143,12 @@ class HeadlessPlatform : public Platform {
   // Whether windows lend their presented image for painting in place, as a
   // desktop with shared window memory does; off unless a test turns it on.
   void LendPaintMemory(bool on) { lendMemory_ = on; }
-  bool LendsPaintMemory() const { return lendMemory_; }
+  bool LendsPaintMemory() const { return lendMemory_ || moveMemory_; }
+  // Whether that memory is a second image each time, with the presented one
+  // copied in, which becomes the presented one when it is presented: as a
+  // desktop lends the buffer it does not read while it reads the other.
+  void MovePaintMemory(bool on) { moveMemory_ = on; }
+  bool MovesPaintMemory() const { return moveMemory_; }
   // Whether windows keep no pixels and lend memory for a band of so many
   // rows at a time (0: off, the default), as a desktop that holds what is
   // on the screen does. The band's memory comes filled with noise, so that a
@@ -251,6 +257,7 @@ class HeadlessPlatform : public Platform {
   Appearance appearance_;
   std::vector<HeadlessWindow*> windows_;  // creation order
   bool lendMemory_ = false;
+  bool moveMemory_ = false;
   int bandRows_ = 0;
   std::vector<HeadlessWindow*> zorder_;   // shown, bottom to top
   HeadlessWindow* focused_ = nullptr;

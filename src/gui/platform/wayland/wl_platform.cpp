@@ -128,6 +128,8 @@ struct Buffer {
   bool fresh = true;         // holds nothing yet
   TRect stale;               // of the client area (client coordinates): older than the screen's
   bool frameStale = true;    // its frame is older than the window's look
+  bool complete = false;     // it holds a whole frame of the client area (but for stale)
+  bool lent = false;         // the library was given its address to paint in
 
   ~Buffer() {
     if (buffer) wl_buffer_destroy(buffer);
@@ -160,6 +162,9 @@ class WaylandWindow final : public NativeWindow {
   bool IsMaximized() const override { return maximized_; }
   void Present(const std::uint32_t* pixels, int stride, int w, int h, const TRect& dirty) override;
   std::string PortalHandle() const override { return handle_.empty() ? std::string() : "wayland:" + handle_; }
+  // The library paints straight into the buffer the compositor does not
+  // read, brought up to date first from the one it does.
+  PaintMemory PaintTarget(int w, int h) override;
 
   bool IsToplevel() const { return toplevel_kind_; }
   bool IsPlaced() const { return !toplevel_kind_; }
@@ -203,6 +208,8 @@ class WaylandWindow final : public NativeWindow {
   void Flush();
   Buffer* TakeBuffer();
   void DropBuffer(std::unique_ptr<Buffer>& b);
+  // Copies into b what it lacks of from's frame (both at the same size).
+  void CatchUp(Buffer& b, const Buffer& from);
   void RedrawFrame();
   void ResizeClient(int w, int h);
   void PlaceSubsurface(bool raise);
@@ -250,6 +257,12 @@ class WaylandWindow final : public NativeWindow {
   // the screen's.
   const std::uint32_t* library_ = nullptr;
   int libraryStride_ = 0;
+  // A buffer the library painted in place, on its way to the screen.
+  Buffer* painted_ = nullptr;
+  // The addresses of buffers the library painted in, once given back: held,
+  // empty, until the window's next buffer is made, so that no new memory
+  // can land there and pass for the old frame.
+  std::vector<std::pair<void*, std::size_t>> holes_;
   TRect pendingDamage_;
   FrameLook drawnLook_;
   std::string drawnTitle_;
@@ -1133,6 +1146,7 @@ WaylandWindow::~WaylandWindow() {
   shown_ = false;
   if (wasShown) platform_.WindowHidden(*this);
   DestroySurface();
+  for (auto& [hole, bytes] : holes_) munmap(hole, bytes);
   platform_.Forget(*this);
   platform_.MaybeFlush();
 }
@@ -1239,8 +1253,52 @@ void WaylandWindow::ResizeClient(int w, int h) {
 }
 
 void WaylandWindow::DropBuffer(std::unique_ptr<Buffer>& b) {
+  if (!b) return;
   if (front_ == b.get()) front_ = nullptr;
+  if (painted_ == b.get()) painted_ = nullptr;
+  if (b->lent && b->pixels) {
+    void* hole = mmap(b->pixels, b->bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+    if (hole != MAP_FAILED) {
+      holes_.emplace_back(hole, b->bytes);
+      b->pixels = nullptr;
+    }
+  }
   b.reset();
+}
+
+void WaylandWindow::CatchUp(Buffer& b, const Buffer& from) {
+  if (&b == &from || b.w != from.w || b.h != from.h) return;
+  if (b.fresh) {
+    std::memcpy(b.pixels, from.pixels, std::min(b.bytes, from.bytes));
+    b.frameStale = from.frameStale;
+    b.fresh = false;
+  } else {
+    const FrameExtents f = Frame();
+    const TRect copy = b.stale.Intersect(Bounds(0, 0, clientW_, clientH_));
+    for (int y = copy.Top; y < copy.Bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y + f.top) * static_cast<std::size_t>(b.stride) +
+                             static_cast<std::size_t>(copy.Left + f.left) * 4;
+      std::memcpy(reinterpret_cast<std::uint8_t*>(b.pixels) + at, reinterpret_cast<const std::uint8_t*>(from.pixels) + at,
+                  static_cast<std::size_t>(copy.Width()) * 4);
+    }
+  }
+  b.stale = TRect();
+  b.complete = from.complete;
+}
+
+NativeWindow::PaintMemory WaylandWindow::PaintTarget(int w, int h) {
+  if (!shown_ || w != clientW_ || h != clientH_) return {};
+  Buffer* b = TakeBuffer();
+  if (!b) return {};  // both still read: the library paints in its own memory meanwhile
+  Buffer* latest = painted_ ? painted_ : front_;
+  if (latest && latest != b && latest->complete) CatchUp(*b, *latest);
+  b->lent = true;
+  PaintMemory m;
+  const FrameExtents f = Frame();
+  m.pixels = b->pixels + static_cast<std::size_t>(f.top) * static_cast<std::size_t>(b->stride / 4) + f.left;
+  m.stride = b->stride;
+  m.holdsLastFrame = b->complete && b->stale.IsEmpty();
+  return m;
 }
 
 void WaylandWindow::Show() {
@@ -1348,7 +1406,7 @@ void WaylandWindow::DestroySurface() {
   front_ = nullptr;
   // A hidden window holds no pixels: the library presents it whole when it
   // is shown again.
-  for (auto& b : buffers_) b.reset();
+  for (auto& b : buffers_) DropBuffer(b);
   hasFrame_ = false;
   library_ = nullptr;
   pendingDamage_ = TRect();
@@ -1455,6 +1513,7 @@ Buffer* WaylandWindow::TakeBuffer() {
   for (auto& b : buffers_) {
     if (b && !b->busy && (b->w != w || b->h != h)) DropBuffer(b);
   }
+  if (painted_ && !painted_->busy && painted_->w == w && painted_->h == h) return painted_;
   if (front_ && !front_->busy && front_->w == w && front_->h == h) return front_;
   for (auto& b : buffers_) {
     if (b && !b->busy && b.get() != front_) return b.get();
@@ -1481,6 +1540,9 @@ Buffer* WaylandWindow::TakeBuffer() {
     wl_buffer_add_listener(fresh->buffer, &kBufferListener, this);
     fresh->stale = Bounds(0, 0, clientW_, clientH_);
     b = std::move(fresh);
+    // New memory is made: the old addresses are no longer held.
+    for (auto& [hole, bytes] : holes_) munmap(hole, bytes);
+    holes_.clear();
     return b.get();
   }
   return nullptr;  // both still read: the next present or the loop's rest brings it up to date
@@ -1491,6 +1553,27 @@ void WaylandWindow::Present(const std::uint32_t* pixels, int stride, int w, int 
   const TRect all = Bounds(0, 0, clientW_, clientH_);
   const TRect d = dirty.IsEmpty() ? all : dirty.Intersect(all);
   if (d.IsEmpty()) return;
+  for (auto& b : buffers_) {
+    if (!b || b->busy) continue;
+    const FrameExtents f = Frame();
+    const std::uint32_t* client =
+        b->pixels + static_cast<std::size_t>(f.top) * static_cast<std::size_t>(b->stride / 4) + f.left;
+    if (client != pixels || stride != b->stride) continue;
+    // Painted in place: that buffer is the frame now, the other misses this.
+    for (auto& other : buffers_) {
+      if (other && other != b) other->stale = other->stale.IsEmpty() ? d : other->stale.Union(d);
+    }
+    b->stale = TRect();
+    b->fresh = false;
+    if (d == all) b->complete = true;
+    painted_ = b.get();
+    library_ = nullptr;
+    hasFrame_ = b->complete;
+    pendingDamage_ = pendingDamage_.IsEmpty() ? d : pendingDamage_.Union(d);
+    commitPending_ = true;
+    return;
+  }
+  painted_ = nullptr;
   // The library's frame stays where it is until the next present: what a
   // buffer still being read misses is copied from it once that buffer is
   // free again.
@@ -1507,21 +1590,35 @@ void WaylandWindow::Present(const std::uint32_t* pixels, int stride, int w, int 
 }
 
 void WaylandWindow::Flush() {
-  if (!surface_ || !hasFrame_ || !library_) return;
+  if (!surface_ || !hasFrame_) return;
   if (toplevel_ && !configured_) return;  // the compositor has not said its size yet
-  Buffer* b = TakeBuffer();
-  if (!b) return;  // both still read: the first one released brings it up to date
-  const TRect all = Bounds(0, 0, clientW_, clientH_);
-  const FrameExtents f = Frame();
-  const TRect copy = b->stale.Intersect(all);
-  for (int y = copy.Top; y < copy.Bottom; ++y) {
-    const auto* src = reinterpret_cast<const std::uint8_t*>(library_) + static_cast<std::size_t>(y) * libraryStride_ +
-                      static_cast<std::size_t>(copy.Left) * 4;
-    auto* dst = reinterpret_cast<std::uint8_t*>(b->pixels) + static_cast<std::size_t>(y + f.top) * b->stride +
-                static_cast<std::size_t>(copy.Left + f.left) * 4;
-    std::memcpy(dst, src, static_cast<std::size_t>(copy.Width()) * 4);
+  // What the library painted in place; else a free buffer, brought up to
+  // date from the library's own frame, or (the frame's look alone changed)
+  // from the buffer on the screen.
+  Buffer* b = painted_ ? painted_ : TakeBuffer();
+  if (!b || b->busy) return;  // both still read: the loop's next rest, after a release, brings it
+  if (b != painted_) {
+    const TRect all = Bounds(0, 0, clientW_, clientH_);
+    const FrameExtents f = Frame();
+    if (library_) {
+      const TRect copy = b->stale.Intersect(all);
+      for (int y = copy.Top; y < copy.Bottom; ++y) {
+        const auto* src = reinterpret_cast<const std::uint8_t*>(library_) +
+                          static_cast<std::size_t>(y) * static_cast<std::size_t>(libraryStride_) +
+                          static_cast<std::size_t>(copy.Left) * 4;
+        auto* dst = reinterpret_cast<std::uint8_t*>(b->pixels) + static_cast<std::size_t>(y + f.top) * b->stride +
+                    static_cast<std::size_t>(copy.Left + f.left) * 4;
+        std::memcpy(dst, src, static_cast<std::size_t>(copy.Width()) * 4);
+      }
+      b->stale = TRect();
+      b->complete = true;
+    } else if (front_ && front_ != b && front_->complete) {
+      CatchUp(*b, *front_);
+    }
+    if (!b->complete || !b->stale.IsEmpty()) return;  // nothing whole to show
   }
-  b->stale = TRect();
+  painted_ = nullptr;
+  const FrameExtents f = Frame();
   // Damage in the buffer's pixels: what changed, or all of it where the
   // frame was drawn or another buffer was on the screen.
   TRect damage = pendingDamage_.IsEmpty() ? TRect() : pendingDamage_;

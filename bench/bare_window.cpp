@@ -22,6 +22,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "bare_paint.h"
+
 namespace {
 
 void Draw(SDL_Window* window, bool popup = false) {
@@ -35,26 +37,7 @@ void Draw(SDL_Window* window, bool popup = false) {
   SDL_LockSurface(surface);
   cairo_surface_t* target = cairo_image_surface_create_for_data(
       static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h, surface->pitch);
-  cairo_t* cr = cairo_create(target);
-  if (popup) {
-    cairo_set_source_rgb(cr, 1, 1, 0.88);  // unlike what lies beneath it
-  } else {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  }
-  cairo_paint(cr);
-
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Sans 12");
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "One line of text drawn by cairo and pango", -1);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, 16, 16);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-
-  cairo_destroy(cr);
-  cairo_surface_flush(target);
+  PaintBareFrame(target, popup);
   cairo_surface_destroy(target);
   SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window);

@@ -21,6 +21,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "bare_paint.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -104,25 +106,7 @@ void Paint(Window& w) {
     if (w.pixels) cairo_surface_destroy(w.pixels);
     w.pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w.width, w.height);
   }
-  cairo_t* cr = cairo_create(w.pixels);
-  if (w.popup) {
-    cairo_set_source_rgb(cr, 1, 1, 0.88);  // unlike what lies beneath it
-  } else {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  }
-  cairo_paint(cr);
-
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Sans 12");
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "One line of text drawn by cairo and pango", -1);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, 16, 16);
-  pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_flush(w.pixels);
+  PaintBareFrame(w.pixels, w.popup);
 }
 
 // Puts the drawn pixels into the window, as many rows per PutImage as fit in

@@ -170,7 +170,6 @@ class WaylandWindow final : public NativeWindow {
   bool IsPlaced() const { return !toplevel_kind_; }
   WindowKind Kind() const { return kind_; }
   wl_surface* Surface() const { return surface_; }
-  bool Mapped() const { return surface_ && (toplevel_ ? configured_ : subsurface_ != nullptr); }
   // The toplevel this window lives in (itself for a toplevel).
   WaylandWindow* Root();
   // The library's coordinates of the surface's corner (the frame's).
@@ -363,7 +362,6 @@ class WaylandPlatform final : public Platform {
   void WindowShown(WaylandWindow& w);
   void WindowHidden(WaylandWindow& w);
   void FocusWindow(WaylandWindow& w);
-  std::uint32_t LastSerial() const { return lastSerial_; }
   void Activate(WaylandWindow& w);
   void MaybeFlush() { wl_display_flush(display_); }
 
@@ -455,12 +453,10 @@ class WaylandPlatform final : public Platform {
   xdg_activation_v1* activation_ = nullptr;
   zxdg_exporter_v2* exporter_ = nullptr;
   wl_seat* seat_ = nullptr;
-  std::uint32_t seatName_ = 0;
   wl_pointer* pointer_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
   std::vector<Output> outputs_;
   int scale_ = 1;
-  bool scaleFixed_ = false;
   std::string appId_;
   std::string activationToken_;
 
@@ -477,7 +473,6 @@ class WaylandPlatform final : public Platform {
   TPoint pointerAt_ = kNowhere;
   TPoint pointerLocal_;
   bool pointerInFrame_ = false;
-  std::uint32_t pointerSerial_ = 0;
   std::uint32_t lastSerial_ = 0;
   unsigned buttonsDown_ = 0;
   int wheelDiscrete_ = 0;
@@ -637,7 +632,6 @@ void WaylandPlatform::Global(void* data, wl_registry* r, std::uint32_t name, con
     self->exporter_ = static_cast<zxdg_exporter_v2*>(bind(&zxdg_exporter_v2_interface, 1));
   } else if (i == wl_seat_interface.name && !self->seat_ && version >= 5) {
     self->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-    self->seatName_ = name;
     wl_seat_add_listener(self->seat_, &kSeatListener, self);
   } else if (i == wl_output_interface.name && version >= 2) {
     Output o;
@@ -888,7 +882,6 @@ void WaylandPlatform::PointerAt(wl_surface* s, wl_fixed_t x, wl_fixed_t y) {
 void WaylandPlatform::PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* s, wl_fixed_t x,
                                    wl_fixed_t y) {
   auto* self = static_cast<WaylandPlatform*>(data);
-  self->pointerSerial_ = serial;
   self->SetCursor(serial);
   self->pointerWindow_ = nullptr;
   self->PointerAt(s, x, y);

@@ -36,14 +36,14 @@ void RegisterAppClasses() {
   RegisterTypedProperty<TBoardHighlight>(H, "HighlightType", [](TBoardHighlight* c, V v, R r) {
     c->SetHighlightType(static_cast<THighlightType>(r.AsEnum(v, {"htOptions", "htSettings", "htCalibration"})));
   });
-  RegisterTypedProperty<TBoardHighlight>(H, "Title", [](TBoardHighlight* c, V v, R r) { c->SetTitle(r.AsString(v)); });
+  RegisterTypedProperty<TBoardHighlight>(H, "Title", [](TBoardHighlight* c, V v, R r) { c->SetWrittenTitle(r.AsString(v)); });
   RegisterReferenceProperty<TRadioPanel, TBoardHighlight>(H, "RadioPanel", &TBoardHighlight::SetRadioPanel);
   RegisterTypedProperty<TBoardHighlight>(H, "CreatePopup", [](TBoardHighlight* c, V v, R r) { c->SetCreatePopup(r.AsBoolean(v)); });
 
   const std::string P = "TRadioPanel";
   RegisterTypedProperty<TRadioPanel>(P, "Lines", [](TRadioPanel* c, V v, R r) {
     TStringList l;
-    l.SetLines(r.AsStrings(v));
+    l.SetLines(r.AsTexts(v));
     c->SetLines(l);
   });
   RegisterTypedProperty<TRadioPanel>(P, "MemoHeight", [](TRadioPanel* c, V v, R r) { c->SetMemoHeight(r.AsInteger(v)); });
@@ -77,7 +77,7 @@ void RegisterAppClasses() {
   RegisterTypedProperty<TSetupSupporter>(S, "CardNameA", [](TSetupSupporter* c, V v, R r) { c->CardNameA = r.AsString(v); });
   RegisterTypedProperty<TSetupSupporter>(S, "CardNameB", [](TSetupSupporter* c, V v, R r) { c->CardNameB = r.AsString(v); });
   RegisterTypedProperty<TSetupSupporter>(S, "UseCardNameB", [](TSetupSupporter* c, V v, R r) { c->UseCardNameB = r.AsBoolean(v); });
-  RegisterTypedProperty<TSetupSupporter>(S, "CallHow", [](TSetupSupporter* c, V v, R r) { c->CallHow = r.AsString(v); });
+  RegisterTypedProperty<TSetupSupporter>(S, "CallHow", [](TSetupSupporter* c, V v, R r) { c->CallHow = r.AsText(v); });
   RegisterTypedProperty<TSetupSupporter>(S, "MultiPort", [](TSetupSupporter* c, V v, R r) { c->MultiPort = r.AsBoolean(v); });
   RegisterTypedProperty<TSetupSupporter>(S, "Channels", [](TSetupSupporter* c, V v, R r) {
     int n = r.AsInteger(v);

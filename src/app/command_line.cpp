@@ -3,14 +3,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "gui/core/translation.h"
+
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: %s [OPTION]\n"
+// The help in paragraphs, so that a translator meets one at a time.
+constexpr const char* kUsage = N_("Usage: %s [OPTION]\n");
+constexpr const char* kAbout = N_(
     "Shows a photograph of the RX-5520 USB digital I/O and counter card with its\n"
     "jumpers, connectors and LED marked; resting the pointer on a mark explains\n"
-    "it and, for a jumper, what each of its positions does.\n"
-    "\n"
+    "it and, for a jumper, what each of its positions does.\n");
+constexpr const char* kOptions = N_(
     "Options:\n"
     "  -h, --help                 show this help and exit\n"
     "      --version              show the program's name and version and exit\n"
@@ -22,14 +25,15 @@ constexpr const char* kUsage =
     "      --platform=NAME        open the windows on wayland (the compositor that\n"
     "                             WAYLAND_DISPLAY names) or x11 (the X display that\n"
     "                             DISPLAY names); auto (the default) takes Wayland\n"
-    "                             where a compositor answers, else X11\n"
-    "\n"
+    "                             where a compositor answers, else X11\n");
+constexpr const char* kEnvironment = N_(
     "Environment:\n"
-    "  RX5520_SETTINGS_PLATFORM   the same choice as --platform, which wins over it\n";
+    "  RX5520_SETTINGS_PLATFORM   the same choice as --platform, which wins over it\n");
 
 int Mistake(std::string_view name, const std::string& what, std::FILE* err) {
   const std::string n(name);
-  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", n.c_str(), what.c_str(), n.c_str());
+  const std::string advice = TrFormat("Try '%s --help' for more information.", {n});
+  std::fprintf(err, "%s: %s\n%s\n", n.c_str(), what.c_str(), advice.c_str());
   return 2;
 }
 
@@ -48,9 +52,10 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       options = false;
       continue;
     }
-    if (!options) return Mistake(name, "unexpected argument '" + std::string(arg) + "'", err);
+    if (!options) return Mistake(name, TrFormat("unexpected argument '%s'", {arg}), err);
     if (arg == "-h" || arg == "--help") {
-      std::fprintf(out, kUsage, std::string(name).c_str());
+      const std::string help = TrFormat(kUsage, {name}) + Tr(kAbout) + "\n" + Tr(kOptions) + "\n" + Tr(kEnvironment);
+      std::fputs(help.c_str(), out);
       return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
     }
     if (arg == "--version") {
@@ -64,12 +69,12 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       } else if (arg.size() == 14 && i + 1 < args.size() && args[i + 1] != nullptr) {
         value = args[++i];
       } else if (arg.size() == 14) {
-        return Mistake(name, "option '--color-scheme' needs a value: auto, light, dark or high-contrast", err);
+        return Mistake(name, Tr("option '--color-scheme' needs a value: auto, light, dark or high-contrast"), err);
       } else {
-        return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
+        return Mistake(name, TrFormat("unrecognised option '%s'", {arg}), err);
       }
       if (value != "auto" && value != "light" && value != "dark" && value != "high-contrast") {
-        return Mistake(name, "unknown colour scheme '" + std::string(value) + "': use auto, light, dark or high-contrast",
+        return Mistake(name, TrFormat("unknown colour scheme '%s': use auto, light, dark or high-contrast", {value}),
                        err);
       }
       asked.ColorScheme = std::string(value);
@@ -82,10 +87,10 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
       } else if (i + 1 < args.size() && args[i + 1] != nullptr) {
         value = args[++i];
       } else {
-        return Mistake(name, "option '--platform' needs a value: auto, wayland or x11", err);
+        return Mistake(name, Tr("option '--platform' needs a value: auto, wayland or x11"), err);
       }
       if (value != "auto" && value != "wayland" && value != "x11")
-        return Mistake(name, "unknown platform '" + std::string(value) + "': use auto, wayland or x11", err);
+        return Mistake(name, TrFormat("unknown platform '%s': use auto, wayland or x11", {value}), err);
       asked.Platform = std::string(value);
       platformGiven = true;
       continue;
@@ -98,22 +103,22 @@ std::optional<int> AnswerCommandLine(std::string_view name, std::span<char* cons
         value = args[++i];
       }
       if (value.empty()) {
-        return Mistake(name, "option '--export-sheet' needs a file name", err);
+        return Mistake(name, Tr("option '--export-sheet' needs a file name"), err);
       }
       asked.ExportSheet = std::string(value);
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
-      return Mistake(name, "unrecognised option '" + std::string(arg) + "'", err);
+      return Mistake(name, TrFormat("unrecognised option '%s'", {arg}), err);
     }
-    return Mistake(name, "unexpected argument '" + std::string(arg) + "'", err);
+    return Mistake(name, TrFormat("unexpected argument '%s'", {arg}), err);
   }
   if (!platformGiven) {
     if (const char* env = std::getenv(kPlatformVariable); env && *env) {
       const std::string_view value(env);
       if (value != "auto" && value != "wayland" && value != "x11") {
-        std::fprintf(err, "%s: %s is '%s': use auto, wayland or x11\n", std::string(name).c_str(), kPlatformVariable,
-                     env);
+        const std::string what = TrFormat("%s is '%s': use auto, wayland or x11", {kPlatformVariable, value});
+        std::fprintf(err, "%s: %s\n", std::string(name).c_str(), what.c_str());
         return 2;
       }
       asked.Platform = std::string(value);

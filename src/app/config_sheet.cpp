@@ -7,6 +7,7 @@
 
 #include "app/main_form.h"
 #include "app/setup_ctrls/ring_blend.h"
+#include "gui/core/translation.h"
 #include "gui/core/color_scheme.h"
 #include "gui/core/resources.h"
 #include "gui/graphics/canvas.h"
@@ -199,11 +200,11 @@ struct TColumn {
 
 }  // namespace
 
-const char* SheetKindName(THighlightType Kind) {
+std::string SheetKindName(THighlightType Kind) {
   switch (Kind) {
-    case htSettings: return "Setting";
-    case htOptions: return "Option";
-    case htCalibration: return "Calibration";
+    case htSettings: return Tr("Setting");
+    case htOptions: return Tr("Option");
+    case htCalibration: return Tr("Calibration");
   }
   return "";
 }
@@ -220,7 +221,7 @@ std::string TodayIso() {
 TSheetContent ReadSheet(TMainForm& Form) {
   TSheetContent c;
   c.CardName = Form.SetSup->CardName();
-  c.ProgramName = c.CardName + " Settings";
+  c.ProgramName = TrFormat("%s Settings", {c.CardName});
   c.Version = SETTINGS_VERSION;
   c.Date = TodayIso();
   c.PhotoResource = Form.BoardImage1->SharpResource();
@@ -290,7 +291,16 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   const TFont body = SheetFont(-12);
   const TFont bold = SheetFont(-12, true);
   C.SetFont(bold);
-  const int headerRow = TextHeightIn(C, "Explanation", 200) + 2 * kPad;
+  // The headings' row: as high as the longest heading needs in its column.
+  const std::pair<TColumn, std::string> headings[] = {{number, Tr("No.")},
+                                                      {part, Tr("Part")},
+                                                      {kind, Tr("Kind")},
+                                                      {setting, Tr("Setting")},
+                                                      {explanation, Tr("Explanation")}};
+  int headingHeight = TextHeightIn(C, headings[4].second, 200);
+  for (std::size_t i = 1; i < 4; ++i)
+    headingHeight = std::max(headingHeight, TextHeightIn(C, headings[i].second, inner(headings[i].first)));
+  const int headerRow = headingHeight + 2 * kPad;
   std::vector<int> rowHeights;
   for (const TSheetRow& row : Content.Rows) {
     C.SetFont(bold);
@@ -314,7 +324,7 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   title.SetStyle({fsBold});
   title.SetColor(kInk);
   C.SetFont(title);
-  const std::string heading = Content.CardName + " configuration sheet";
+  const std::string heading = TrFormat("%s configuration sheet", {Content.CardName});
   const int titleHeight = C.TextHeight(heading);
   const TFont small = SheetFont(-11);
   C.SetFont(small);
@@ -420,8 +430,6 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   C.FillRect(Rect(left, y, right, y + headerRow));
   C.SetFont(bold);
   C.Brush().SetStyle(bsClear);
-  const std::pair<TColumn, const char*> headings[] = {
-      {number, "No."}, {part, "Part"}, {kind, "Kind"}, {setting, "Setting"}, {explanation, "Explanation"}};
   for (const auto& [col, text] : headings)
     DrawWrapped(C, text, Rect(col.Left + kPad, y + kPad, col.Left + col.Width - kPad, y + headerRow));
   y += headerRow;
@@ -451,7 +459,7 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
     } else {
       C.SetFont(body);
       C.Font().SetColor(kQuiet);
-      DrawWrapped(C, "no jumper", Rect(setting.Left + kPad, y + kPad, setting.Left + setting.Width - kPad, y + h));
+      DrawWrapped(C, Tr("no jumper"), Rect(setting.Left + kPad, y + kPad, setting.Left + setting.Width - kPad, y + h));
     }
     C.SetFont(body);
     DrawWrapped(C, row.Explanation,
@@ -470,14 +478,14 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   C.Font().SetColor(kQuiet);
   C.Brush().SetStyle(bsClear);
   C.TextOut(left, footerTop, Content.ProgramName + " " + Content.Version);
-  const std::string date = "Made " + Content.Date;
+  const std::string date = TrFormat("Made %s", {Content.Date});
   C.TextOut(left + (width - C.TextWidth(date)) / 2, footerTop, date);
   C.TextOut(right - C.TextWidth(Content.CardName), footerTop, Content.CardName);
 }
 
 std::string RenderSheet(const TSheetContent& Content, TPageFormat Format, const TPaperSize& Paper) {
   TPageDocument page(Format, Paper);
-  page.SetMetadata(Content.CardName + " configuration sheet", Content.ProgramName + " " + Content.Version);
+  page.SetMetadata(TrFormat("%s configuration sheet", {Content.CardName}), Content.ProgramName + " " + Content.Version);
   DrawSheet(Content, page);
   return page.Finish();
 }

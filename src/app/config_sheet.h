@@ -58,7 +58,7 @@ struct TSheetContent {
 };
 
 // The kind in words: "Setting", "Option", "Calibration".
-const char* SheetKindName(THighlightType Kind);
+std::string SheetKindName(THighlightType Kind);
 
 // What the main window shows now: its circles in the order of the menus
 // (settings, calibration, options; the layout's order within each), one row

@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "gui/application.h"
+#include "gui/core/translation.h"
 #include "gui/graphics/font.h"
 #include "gui/controls/menu.h"
 #include "gui/core/resources.h"
@@ -24,7 +25,7 @@ std::string OneLine(std::string text) {
 // nothing the user can set right but a sound copy of the program.
 struct EDamagedProgram : Exception {
   explicit EDamagedProgram(const std::string& why)
-      : Exception(why + "; the program's built-in data is damaged: rebuild or reinstall it") {}
+      : Exception(TrFormat("%s; the program's built-in data is damaged: rebuild or reinstall it", {why})) {}
 };
 
 // The fonts of the main window's first frame: its own (the layout's), its
@@ -73,7 +74,7 @@ int RunProgram(const char* Name, const std::function<void(const std::string&)>& 
   } catch (const std::exception& e) {
     Report(std::string(Name) + ": " + OneLine(e.what()));
   } catch (...) {
-    Report(std::string(Name) + ": an unknown error ended the program");
+    Report(std::string(Name) + ": " + Tr("an unknown error ended the program"));
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/language.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "app/sheet_commands.h"
@@ -12,6 +13,8 @@
 int main(int argc, char** argv) {
   std::string_view name = argc > 0 && argv[0] ? argv[0] : "rx5520-settings";
   if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  // Before anything is said: the help and the errors are in the user's language too.
+  UseUserLanguage();
   TCommandLine options;
   if (auto answered = AnswerCommandLine(name, {argv + (argc > 0 ? 1 : 0), argv + argc}, stdout, stderr, &options))
     return *answered;

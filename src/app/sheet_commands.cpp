@@ -13,6 +13,7 @@
 
 #include "app/config_sheet.h"
 #include "app/main_form.h"
+#include "gui/core/translation.h"
 #include "gui/application.h"
 #include "gui/dialogs/message_box.h"
 #include "gui/dialogs/print_dialog.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kSheetStem = "RX-5520 settings";
+constexpr const char* kSheetStem = N_("RX-5520 settings");
 
 std::string FolderOf(const std::string& Path) {
   const std::size_t slash = Path.rfind('/');
@@ -51,9 +52,9 @@ std::string HomeFolder() {
 // comes later than the command, maybe while the help window or a popup is
 // up: those stay on top, and so must the box, or it would open behind them.
 void Tell(const std::string& Text, unsigned Icon) {
-  ShowMessageBox(Text, Application ? Application->Title : "Settings", MB_OK | MB_TOPMOST | Icon);
+  ShowMessageBox(Text, Application ? Tr(Application->Title) : Tr("Settings"), MB_OK | MB_TOPMOST | Icon);
 }
-constexpr const char* kPrint = "Print Sheet";
+constexpr const char* kPrint = N_("Print Sheet");
 
 // The busy flags: a second Save or Print while one is under way does nothing.
 bool gSaving = false;
@@ -165,8 +166,9 @@ std::string FreeFileName(const std::string& Folder, const std::string& Stem, con
 int ExportSheetCommand(const char* ProgramName, const std::string& Path, std::FILE* Err) {
   const std::optional<TPageFormat> format = PageFormatOfName(Path);
   if (!format) {
-    std::fprintf(Err, "%s: cannot tell the format of '%s': the name must end in .pdf, .svg or .png\n", ProgramName,
-                 Path.c_str());
+    const std::string what =
+        TrFormat("cannot tell the format of '%s': the name must end in .pdf, .svg or .png", {Path});
+    std::fprintf(Err, "%s: %s\n", ProgramName, what.c_str());
     return 2;
   }
   std::string bytes;
@@ -180,11 +182,13 @@ int ExportSheetCommand(const char* ProgramName, const std::string& Path, std::FI
     MainForm = nullptr;
   } catch (const std::exception& e) {
     MainForm = nullptr;
-    std::fprintf(Err, "%s: cannot make the sheet: %s\n", ProgramName, e.what());
+    const std::string what = TrFormat("cannot make the sheet: %s", {e.what()});
+    std::fprintf(Err, "%s: %s\n", ProgramName, what.c_str());
     return 1;
   }
   if (auto error = WriteFileSafely(Path, bytes, true)) {
-    std::fprintf(Err, "%s: cannot write '%s': %s\n", ProgramName, Path.c_str(), error->c_str());
+    const std::string what = TrFormat("cannot write '%1$s': %2$s", {Path, *error});
+    std::fprintf(Err, "%s: %s\n", ProgramName, what.c_str());
     return 1;
   }
   return 0;
@@ -196,12 +200,13 @@ void SaveSheet(TMainForm& Form) {
   gSaving = true;
   platform::TPortalSaveRequest request;
   request.ParentWindow = PortalParent(Form);
-  request.Title = "Save Sheet";
-  request.CurrentName = std::string(kSheetStem) + ".pdf";
+  request.Title = Tr("Save Sheet");
+  request.CurrentName = Tr(kSheetStem) + ".pdf";
   request.CurrentFolder = DocumentsFolder();
-  request.FilterName = "PDF document";
+  request.FilterName = Tr("PDF document");
   request.FilterMime = "application/pdf";
-  RunInBackground([request, pdf = std::move(pdf)]() -> std::function<void()> {
+  const std::string stem = Tr(kSheetStem);
+  RunInBackground([request, stem, pdf = std::move(pdf)]() -> std::function<void()> {
     const platform::TPortalSaveResult chosen = platform::PortalSaveFile(request);
     std::string path, error;
     switch (chosen.Outcome) {
@@ -219,7 +224,7 @@ void SaveSheet(TMainForm& Form) {
         // Into the documents folder, under a name no file has.
         const std::string folder = DocumentsFolder();
         for (int attempt = 0; attempt < 10; ++attempt) {
-          path = FreeFileName(folder, kSheetStem, ".pdf");
+          path = FreeFileName(folder, stem, ".pdf");
           auto e = WriteFileSafely(path, pdf, false);
           if (!e) {
             error.clear();
@@ -235,11 +240,11 @@ void SaveSheet(TMainForm& Form) {
     return [path, error, told] {
       gSaving = false;
       if (!error.empty()) {
-        Tell("The sheet could not be saved" + (path.empty() ? std::string() : " as \"" + path + "\"") + ": " +
-                 error + ".",
+        Tell(path.empty() ? TrFormat("The sheet could not be saved: %s.", {error})
+                          : TrFormat("The sheet could not be saved as \"%1$s\": %2$s.", {path, error}),
              MB_ICONERROR);
       } else if (told) {
-        Tell("The sheet is saved as \"" + path + "\".", MB_ICONINFORMATION);
+        Tell(TrFormat("The sheet is saved as \"%s\".", {path}), MB_ICONINFORMATION);
       }
     };
   });
@@ -250,13 +255,13 @@ namespace {
 // The job, once printer and paper are known: rendered here, sent from a
 // worker, and a message box when it fails.
 void SendToPrinter(TMainForm& Form, const TPrinterInfo& Printer, const TPaperSize& Paper, int Copies) {
-  const std::string title = std::string(kSheetStem);
+  const std::string title = Tr(kSheetStem);
   std::string pdf;
   try {
     pdf = RenderSheet(ReadSheet(Form), TPageFormat::Pdf, Paper);
   } catch (const std::exception& e) {
     gPrinting = false;
-    Tell(std::string("The sheet cannot be printed: ") + e.what() + ".", MB_ICONERROR);
+    Tell(TrFormat("The sheet cannot be printed: %s.", {e.what()}), MB_ICONERROR);
     return;
   }
   const std::string shown = Printer.Description;
@@ -264,7 +269,8 @@ void SendToPrinter(TMainForm& Form, const TPrinterInfo& Printer, const TPaperSiz
     const TPrintResult result = PrintPdf(name, title, pdf, Copies);
     return [result, shown] {
       gPrinting = false;
-      if (!result.Ok) Tell("The sheet could not be printed on \"" + shown + "\". " + result.Error, MB_ICONERROR);
+      if (!result.Ok)
+        Tell(TrFormat("The sheet could not be printed on \"%1$s\". %2$s", {shown, result.Error}), MB_ICONERROR);
     };
   });
 }
@@ -280,12 +286,12 @@ void PrintThroughOwnDialog(TMainForm& Form) {
     return [form, list = std::move(list), papers = std::move(papers)] {
       if (!list.Reached) {
         gPrinting = false;
-        Tell("The sheet cannot be printed. " + list.Error, MB_ICONERROR);
+        Tell(TrFormat("The sheet cannot be printed. %s", {list.Error}), MB_ICONERROR);
         return;
       }
       if (list.Printers.empty()) {
         gPrinting = false;
-        Tell("The sheet cannot be printed: no printer is set up. Add one in the desktop's printer settings.",
+        Tell(Tr("The sheet cannot be printed: no printer is set up. Add one in the desktop's printer settings."),
              MB_ICONERROR);
         return;
       }
@@ -295,7 +301,7 @@ void PrintThroughOwnDialog(TMainForm& Form) {
         names.push_back(list.Printers[i].Description);
         if (list.Printers[i].IsDefault) chosen = static_cast<int>(i);
       }
-      const std::optional<TPrintChoice> choice = ShowPrintDialog(kPrint, names, chosen);
+      const std::optional<TPrintChoice> choice = ShowPrintDialog(Tr(kPrint), names, chosen);
       if (!choice || !form) {
         gPrinting = false;
         return;
@@ -312,7 +318,7 @@ void PrintSheet(TMainForm& Form) {
   if (gPrinting) return;
   gPrinting = true;
   TWeakRef<TMainForm> form(&Form);
-  const std::string title = std::string(kSheetStem);
+  const std::string title = Tr(kSheetStem);
   const std::string parent = PortalParent(Form);
   RunInBackground([form, title, parent]() -> std::function<void()> {
     platform::TPortalPrintSetup setup = platform::PortalPreparePrint(parent, title);
@@ -330,7 +336,7 @@ void PrintSheet(TMainForm& Form) {
           return;
         case platform::TPortalOutcome::Failed:
           gPrinting = false;
-          Tell("The sheet cannot be printed: " + setup.Error + ".", MB_ICONERROR);
+          Tell(TrFormat("The sheet cannot be printed: %s.", {setup.Error}), MB_ICONERROR);
           return;
         case platform::TPortalOutcome::Done:
           break;
@@ -344,7 +350,7 @@ void PrintSheet(TMainForm& Form) {
         pdf = RenderSheet(ReadSheet(*form.Get()), TPageFormat::Pdf, paper);
       } catch (const std::exception& e) {
         gPrinting = false;
-        Tell(std::string("The sheet cannot be printed: ") + e.what() + ".", MB_ICONERROR);
+        Tell(TrFormat("The sheet cannot be printed: %s.", {e.what()}), MB_ICONERROR);
         return;
       }
       // The portal reads the document from a file: one with no name, gone
@@ -357,7 +363,7 @@ void PrintSheet(TMainForm& Form) {
         const std::string why = std::strerror(errno);
         if (fd >= 0) close(fd);
         gPrinting = false;
-        Tell("The sheet cannot be printed: " + why + ".", MB_ICONERROR);
+        Tell(TrFormat("The sheet cannot be printed: %s.", {why}), MB_ICONERROR);
         return;
       }
       RunInBackground([fd, title, parent, token = setup.Token]() -> std::function<void()> {
@@ -366,7 +372,7 @@ void PrintSheet(TMainForm& Form) {
         return [result] {
           gPrinting = false;
           if (result.Outcome == platform::TPortalOutcome::Failed)
-            Tell("The sheet could not be printed: " + result.Error + ".", MB_ICONERROR);
+            Tell(TrFormat("The sheet could not be printed: %s.", {result.Error}), MB_ICONERROR);
         };
       });
     };

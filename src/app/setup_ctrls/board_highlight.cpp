@@ -5,6 +5,7 @@
 #include "app/setup_ctrls/popup_form.h"
 #include "app/setup_ctrls/radio_panel.h"
 #include "app/setup_ctrls/ring_blend.h"
+#include "gui/core/translation.h"
 #include "gui/application.h"
 #include "gui/graphics/canvas.h"
 #include "gui/controls/custom_panel.h"
@@ -81,6 +82,13 @@ void TBoardHighlight::SetTitle(const std::string& Value) {
   FMenuItemName = MakeIdentifier(Value);
 }
 
+void TBoardHighlight::SetWrittenTitle(const std::string& Written) {
+  SetTitle(Tr(Written));
+  // The menu item's name comes from the title as written, so that it is the
+  // same in every language.
+  FMenuItemName = MakeIdentifier(Written);
+}
+
 void TBoardHighlight::AssignRadioPanel(TRadioPanel* Panel) {
   if (Panel == FRadioPanel) return;
   // NOTE: The panel outlives its highlights in the main window, but a freed
@@ -106,7 +114,7 @@ void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
       if (!other || other->FRadioPanel != Value) continue;
       if (other->FTitle == FTitle && other->FHighlightType == FHighlightType) continue;  // linked
       if (parent->IsDesigning())
-        ShowMessageBox(Value->Name() + " has already been assigned to " + other->Name() + ".", "Error",
+        ShowMessageBox(TrFormat("%1$s has already been assigned to %2$s.", {Value->Name(), other->Name()}), Tr("Error"),
                        MB_ICONERROR | MB_OK);
       return;
     }
@@ -121,8 +129,9 @@ void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
     if (!other || other->FTitle != FTitle || other->FHighlightType != FHighlightType ||
         other->FRadioPanel == Value)
       continue;
-    if (ShowMessageBox(Name() + "'s RadioPanel property changed. Synchronize linked component " + other->Name() + "?",
-                       "Confirm", MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (ShowMessageBox(TrFormat("%1$s's RadioPanel property changed. Synchronize linked component %2$s?",
+                                {Name(), other->Name()}),
+                       Tr("Confirm"), MB_ICONQUESTION | MB_YESNO) == IDYES)
       other->AssignRadioPanel(Value);
   }
 }
@@ -382,7 +391,9 @@ void TBoardHighlight::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   Info.Name = FPopupCaption;
   Info.Description = FRadioPanel ? FRadioPanel->FirstParagraph() : std::string();
   if (Info.Description.empty()) {
-    Info.Description = FHighlightType == htOptions ? "option" : FHighlightType == htCalibration ? "calibration" : "setting";
+    Info.Description = Tr(FHighlightType == htOptions       ? N_("option")
+                          : FHighlightType == htCalibration ? N_("calibration")
+                                                            : N_("setting"));
   }
   Info.States |= acc::Focusable | acc::Checkable;
   if (GroupPinned()) Info.States |= acc::Checked;

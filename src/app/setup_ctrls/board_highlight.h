@@ -56,6 +56,9 @@ class TBoardHighlight : public TGraphicControl {
   const std::string& Title() const { return FTitle; }
   // Also derives the popup caption and the menu-item name; no repaint.
   void SetTitle(const std::string& Value);
+  // The title as a layout writes it: shown in the user's language, the menu
+  // item named after the words as written.
+  void SetWrittenTitle(const std::string& Written);
   TRadioPanel* RadioPanel() const { return FRadioPanel; }
   // Refuses (silently at run time) a panel that a sibling highlight which is
   // not linked to this one already holds.

@@ -1,13 +1,101 @@
 #include "app/setup_ctrls/help_form.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "app/setup_ctrls/board_image.h"
+#include "gui/core/resources.h"
+#include "gui/core/translation.h"
+#include "gui/core/utf8.h"
 #include "gui/application.h"
 #include "gui/kernel/screen.h"
 
+namespace {
+
+// Text put into rich text: every character beyond ASCII spelt as a Unicode
+// code, and for a name (Escape), its backslashes and braces escaped.
+std::string RtfText(std::string_view Text, bool Escape) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    const unsigned char c = static_cast<unsigned char>(Text[i]);
+    if (c < 0x80) {
+      if (Escape && (c == '\\' || c == '{' || c == '}')) out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const std::size_t before = i;
+    const char32_t code = DecodeUtf8(Text, i);
+    if (i == before) ++i;
+    if (code > 0xFFFF) {
+      // Beyond the first plane: the two halves of its UTF-16 pair.
+      const char32_t v = code - 0x10000;
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(0xD800 + (v >> 10))) + "?";
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(0xDC00 + (v & 0x3FF))) + "?";
+    } else {
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(code)) + "?";
+    }
+  }
+  return out;
+}
+
+// A language's own copy of the document, built into the program as
+// "help.<language>.rtf": rich text in UTF-8, in which @COMPANY@ and @CARD@
+// stand for the names, and a line that begins "@multiport:", "@cardlisting:",
+// "@series:" or "@single:" is kept, without that mark, only where it holds.
+// The characters beyond ASCII become Unicode codes, as the reader takes them.
+std::optional<std::string> TranslatedHelpDocument(const std::string& CompanyName, const std::string& CardName,
+                                                  bool Series, bool MultiPort, bool CardListing) {
+  const std::string& language = TranslationLanguage();
+  if (language.empty()) return std::nullopt;
+  const auto bytes = FindResource("help." + language + ".rtf");
+  if (bytes.empty()) return std::nullopt;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::pair<std::string_view, bool> marks[] = {
+      {"@multiport:", MultiPort}, {"@cardlisting:", CardListing}, {"@series:", Series}, {"@single:", !Series}};
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(start, end - start);
+    start = end;
+    bool keep = true;
+    for (const auto& [mark, holds] : marks) {
+      if (line.starts_with(mark)) {
+        line.remove_prefix(mark.size());
+        keep = holds;
+        break;
+      }
+    }
+    if (keep) kept += line;
+  }
+  std::string d;
+  for (std::size_t i = 0; i < kept.size();) {
+    if (kept.compare(i, 9, "@COMPANY@") == 0) {
+      d += RtfText(CompanyName, true);
+      i += 9;
+    } else if (kept.compare(i, 6, "@CARD@") == 0) {
+      d += RtfText(CardName, true);
+      i += 6;
+    } else {
+      const std::size_t next = kept.find('@', i + 1);
+      d += RtfText(std::string_view(kept).substr(i, (next == std::string::npos ? kept.size() : next) - i), false);
+      i = next == std::string::npos ? kept.size() : next;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
 std::string HelpDocument(const std::string& CompanyName, const std::string& CardName, bool Series, bool MultiPort,
                          bool CardListing) {
+  if (auto translated = TranslatedHelpDocument(CompanyName, CardName, Series, MultiPort, CardListing))
+    return *translated;
   const std::string crlf = "\r\n";
   std::string d;
   d += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Verdana;}}"
@@ -48,7 +136,7 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
                          bool MultiPort, bool CardListing) {
   auto* f = new THelpForm(Owner);
   f->SetName("HelpForm");
-  f->SetCaption("Instructions for Settings utility");
+  f->SetCaption(Tr("Instructions for Settings utility"));
   f->SetFormStyle(fsStayOnTop);
   f->Position = poMainFormCenter;
 
@@ -56,7 +144,7 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
   label->SetName("HelpLabel");
   label->SetAlign(alTop);
   label->SetAlignment(taCenter);
-  label->SetCaption("How to use this program");
+  label->SetCaption(Tr("How to use this program"));
   label->Font().SetSize(12);
   label->Font().SetName("Verdana");
   label->Font().SetStyle({fsBold});
@@ -80,7 +168,7 @@ THelpForm* BuildHelpForm(TComponent* Owner, const std::string& CompanyName, cons
   start->Default = true;
   start->SetBounds(start->Left(), Scaled(105), Scaled(173), Scaled(25));
   start->Cancel = true;
-  start->SetCaption("Start");
+  start->SetCaption(Tr("Start"));
   start->SetTabOrder(0);
   start->OnClick = [f](TObject* s) { f->StartButtonClick(s); };
   start->SetParent(f);

@@ -1,5 +1,9 @@
 #include "app/setup_ctrls/popup_form.h"
 
+#include <algorithm>
+
+#include "gui/core/translation.h"
+
 #include "gui/platform/platform.h"
 #include "gui/kernel/screen.h"
 #include "gui/widgets/button.h"
@@ -31,9 +35,17 @@ TButton* TPopupForm::MakeControls(int MemoHeight, const TStringList* Lines) {
     };
     return b;
   };
-  button("PreviousButton", "Previous", Scaled(6), akLeft | akBottom, &TPopupForm::OnPrevious);
-  button("NextButton", "Next", (cw - Scaled(58)) / 2, akBottom, &TPopupForm::OnNext);
-  TButton* done = button("DoneButton", "Done", cw - Scaled(64), akRight | akBottom, &TPopupForm::OnDone);
+  TButton* previous = button("PreviousButton", Tr("Previous").c_str(), Scaled(6), akLeft | akBottom, &TPopupForm::OnPrevious);
+  TButton* next = button("NextButton", Tr("Next").c_str(), (cw - Scaled(58)) / 2, akBottom, &TPopupForm::OnNext);
+  TButton* done = button("DoneButton", Tr("Done").c_str(), cw - Scaled(64), akRight | akBottom, &TPopupForm::OnDone);
+  // Where a language's words are longer than the buttons, all three grow
+  // alike and keep their places: left, centre and right.
+  const int wide = std::max({previous->CaptionWidth(), next->CaptionWidth(), done->CaptionWidth()});
+  if (wide > previous->Width()) {
+    for (TButton* b : {previous, next, done}) b->SetWidth(wide);
+    next->SetLeft((cw - wide) / 2);
+    done->SetLeft(cw - Scaled(6) - wide);
+  }
 
   auto* memo = new TMemo(this);
   memo->SetName("StatusMemo");

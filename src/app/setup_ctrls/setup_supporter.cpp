@@ -3,6 +3,7 @@
 #include "app/driver/qbxwdm.h"
 #include "app/setup_ctrls/help_form.h"
 #include "app/setup_ctrls/tech_form.h"
+#include "gui/core/translation.h"
 #include "gui/application.h"
 #include "gui/widgets/label.h"
 #include "gui/controls/menu.h"
@@ -81,10 +82,10 @@ void TSetupSupporter::BuildWindows() {
   if (OnGetCardString) found = BuildPCIPart();
 
   if (found) {
-    header->SetCaption(card + (bSeries ? " Series" : "") + " Settings Program");
+    header->SetCaption(bSeries ? TrFormat("%s Series Settings Program", {card}) : TrFormat("%s Settings Program", {card}));
   } else {
-    if (FPCIForm) FPCIForm->PCIMemo->SetText("No Card Found");
-    header->SetCaption("No " + card + (bSeries ? " Series Card" : "") + " Found");
+    if (FPCIForm) FPCIForm->PCIMemo->SetText(Tr("No Card Found"));
+    header->SetCaption(bSeries ? TrFormat("No %s Series Card Found", {card}) : TrFormat("No %s Found", {card}));
   }
   FHelpPending = true;
   UpdateTimer();
@@ -105,7 +106,8 @@ void AddMemoAndClose(TForm* f, TMemo*& memo, TButton*& close, const char* memoNa
   close->SetName("CloseButton");
   close->SetBounds(closeLeft, Scaled(105), Scaled(73), Scaled(25));
   close->Cancel = true;
-  close->SetCaption("Close");
+  close->SetCaption(Tr("Close"));
+  GrowToCaption(close);
   close->SetTabOrder(0);
   close->OnClick = [sup](TObject* s) { sup->CloseButtonClick(s); };
   close->SetParent(f);
@@ -116,19 +118,22 @@ void TSetupSupporter::BuildTechForm() {
   TCustomForm* main = Application->MainForm();
   auto* f = new TTechForm(main);
   f->SetName("TechForm");
-  f->SetCaption("Technical Support");
+  f->SetCaption(Tr("Technical Support"));
   f->SetFormStyle(fsStayOnTop);
   f->Position = poDefaultPosOnly;
   FTechForm = f;
   f->FreeNotification(this);
   AddMemoAndClose(f, f->TechMemo, f->CloseButton, "TechMemo", Scaled(165), this);
+  // %1$s is the company, %2$s when and where to call it.
   f->TechMemo->SetText(
-      "There are several ways to get technical support. First and fastest is to skim the relevant sections of the "
-      "manual. However, some questions require personal assistance, and " +
-      CompanyName + " stands ready to provide that help. You can call us " + CallHow +
-      " for any of your product questions.\r\n\r\nIn order to provide the best and fastest support possible, we ask "
-      "that you be at your computer when you call, and have the " +
-      CompanyName + " product manual and Software Master CD at hand.");
+      TrFormat("There are several ways to get technical support. First and fastest is to skim the relevant sections "
+               "of the manual. However, some questions require personal assistance, and %1$s stands ready to provide "
+               "that help. You can call us %2$s for any of your product questions.",
+               {CompanyName, CallHow}) +
+      "\r\n\r\n" +
+      TrFormat("In order to provide the best and fastest support possible, we ask that you be at your computer when "
+               "you call, and have the %s product manual and Software Master CD at hand.",
+               {CompanyName}));
   f->SetAutoSize(true);
   f->SetAutoSize(false);
   f->TechMemo->SetAnchors(akLeft | akTop | akRight | akBottom);
@@ -144,10 +149,10 @@ bool TSetupSupporter::BuildPCIPart() {
     TMenuItem* bar = menu->Items();
     for (int i = 0; i < bar->Count(); ++i) {
       TMenuItem* file = bar->Items(i);
-      if (file->Caption() != "&File") continue;
+      if (file->Caption() != Tr("&File")) continue;
       auto* item = new TMenuItem(file);
       item->SetName("DisplayPCI");
-      item->SetCaption("Display " + card + " Cards Installed");
+      item->SetCaption(TrFormat("Display %s Cards Installed", {card}));
       item->OnClick = [this](TObject* s) { DisplayPCIClick(s); };
       file->Insert(0, item);
       break;
@@ -155,7 +160,7 @@ bool TSetupSupporter::BuildPCIPart() {
   }
   auto* f = new TPCIForm(main);
   f->SetName("PCIForm");
-  f->SetCaption(card + " Cards installed");
+  f->SetCaption(TrFormat("%s Cards installed", {card}));
   f->SetFormStyle(fsStayOnTop);
   f->Position = poDefaultPosOnly;
   f->Show();
@@ -237,8 +242,8 @@ void TSetupSupporter::CalibrationPass() {
   if (FOnBeginCalib) FOnBeginCalib(this);
   if (!OnGetCalibString) {
     SetCalibrating(false);
-    Application->MessageBox("Error: calibration begun, but OnGetCalibString isn't assigned.",
-                            "OnGetCalibString Not Assigned", MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
+    Application->MessageBox(Tr("Error: calibration begun, but OnGetCalibString isn't assigned."),
+                            Tr("OnGetCalibString Not Assigned"), MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST | MB_SETFOREGROUND);
     EndCalibration();
     return;
   }
@@ -253,8 +258,8 @@ void TSetupSupporter::CalibrationPass() {
   if (itsAllBad) {
     SetCalibrating(false);
     int answer = Application->MessageBox(
-        "Total A/D failure. The card may not be installed, or it may be installed at a different base address.",
-        "Total A/D failure",
+        Tr("Total A/D failure. The card may not be installed, or it may be installed at a different base address."),
+        Tr("Total A/D failure"),
         MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TOPMOST | MB_SETFOREGROUND);
     if (answer == IDRETRY) SetCalibrating(true);
     else EndCalibration();
@@ -262,7 +267,7 @@ void TSetupSupporter::CalibrationPass() {
 }
 
 void TSetupSupporter::ShowChannelLine(std::uint8_t Channel, const std::string& Text) {
-  const std::string line = "Channel " + std::to_string(Channel) + "\t" + Text;
+  const std::string line = TrFormat("Channel %s", {std::to_string(Channel)}) + "\t" + Text;
   for (const TChannelDisplay& d : FChannelDisplays) {
     if (!d.ListRef || !*d.ListRef) continue;
     TStringList& lines = (*d.ListRef)->Lines();
@@ -278,7 +283,7 @@ void TSetupSupporter::EndCalibration() {
     for (const TChannelDisplay& d : FChannelDisplays) {
       if (!d.ButtonRef || !*d.ButtonRef) continue;
       (*d.ButtonRef)->OnClick = OnStartButtonClick;
-      (*d.ButtonRef)->SetCaption("Start");
+      (*d.ButtonRef)->SetCaption(Tr("Start"));
     }
   }
   SetCalibrating(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/core/translation.h"
 #include "gui/core/color_scheme.h"
 #include "gui/graphics/canvas.h"
 #include "gui/widgets/radio_button.h"
@@ -260,9 +261,11 @@ void TThreeJumper::DescribeAccessible(TAccessibleInfo& Info, int Part) {
   }
   // Without a checked option, the position itself.
   if (Info.Name.empty()) {
-    Info.Name = FJumperState == jsOpen ? "Jumper open" : FJumperState == jsLeft ? "Jumper left" : "Jumper right";
+    Info.Name = Tr(FJumperState == jsOpen   ? N_("Jumper open")
+                   : FJumperState == jsLeft ? N_("Jumper left")
+                                            : N_("Jumper right"));
   }
-  Info.Description = "Jumper";
+  Info.Description = Tr("Jumper");
   // The drawing has no window: its option panel holds the keyboard for it.
   if (auto* holder = dynamic_cast<const TJumperKeyboardHolder*>(Parent()); holder && holder->HoldsKeyboardFor(this)) {
     if (Parent()->TabStop) Info.States |= acc::Focusable;

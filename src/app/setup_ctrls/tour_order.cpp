@@ -5,16 +5,17 @@
 #include <tuple>
 
 #include "gui/controls/menu.h"
+#include "gui/core/translation.h"
 
-const char* CategoryCaption(THighlightType Type) {
+std::string CategoryCaption(THighlightType Type) {
   switch (Type) {
     case htOptions:
-      return "&Options";
+      return Tr("&Options");
     case htCalibration:
-      return "&Calibration";
+      return Tr("&Calibration");
     case htSettings:
     default:
-      return "&Settings";
+      return Tr("&Settings");
   }
 }
 
@@ -63,12 +64,12 @@ namespace {
 std::vector<std::string> CategoryFollowers(THighlightType Type) {
   switch (Type) {
     case htSettings:
-      return {"&Calibration", "&Options", "&Help"};
+      return {Tr("&Calibration"), Tr("&Options"), Tr("&Help")};
     case htCalibration:
-      return {"&Options", "&Help"};
+      return {Tr("&Options"), Tr("&Help")};
     case htOptions:
     default:
-      return {"&Help"};
+      return {Tr("&Help")};
   }
 }
 

@@ -16,7 +16,7 @@ class TMainMenu;
 enum THighlightType { htOptions = 0, htSettings = 1, htCalibration = 2 };
 
 // The category menu of each kind, and the base of its component name.
-const char* CategoryCaption(THighlightType Type);
+std::string CategoryCaption(THighlightType Type);
 const char* CategoryBase(THighlightType Type);
 
 // A menu bar as the order reads it: its top-level items in order, each with

@@ -381,3 +381,11 @@ void TControl::DescribeAccessible(TAccessibleInfo& Info, int) {
 }
 
 bool TControl::DoAccessibleAction(int, int) { return false; }
+
+bool GrowToCaption(TControl* Control) {
+  if (Control == nullptr) return false;
+  const int need = Control->CaptionWidth();
+  if (need <= Control->Width()) return false;
+  Control->SetWidth(need);
+  return true;
+}

@@ -149,6 +149,10 @@ class TControl : public TComponent {
   // Scales position and size by M/D (layout scaling by text height).
   virtual void ChangeScale(int M, int D);
 
+  // The width that shows the caption whole on its line; 0 for a control
+  // that draws no such caption.
+  virtual int CaptionWidth() { return 0; }
+
   // Size this control wants for AutoSize; returns false to keep the proposal.
   virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
   void AdjustSize();
@@ -215,3 +219,8 @@ class TControl : public TComponent {
   unsigned FControlStyle = csCaptureMouse | csClickEvents | csSetCaption;
   bool FMouseDownInside = false;
 };
+
+// Widens the control to CaptionWidth where its caption does not fit, keeping
+// its left edge; true when it grew. A caption that fits leaves the control as
+// it is, so that texts made for the control's size never move anything.
+bool GrowToCaption(TControl* Control);

@@ -1,3 +1,4 @@
+#include "gui/core/translation.h"
 #include "gui/dialogs/message_box.h"
 
 #include <algorithm>
@@ -57,12 +58,12 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> ButtonsFor(unsigned Flags) {
   switch (Flags & 0xF) {
-    case MB_OKCANCEL: return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-    case MB_ABORTRETRYIGNORE: return {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
-    case MB_YESNOCANCEL: return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
-    case MB_YESNO: return {{"&Yes", IDYES}, {"&No", IDNO}};
-    case MB_RETRYCANCEL: return {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
-    default: return {{"OK", IDOK}};
+    case MB_OKCANCEL: return {{N_("OK"), IDOK}, {N_("Cancel"), IDCANCEL}};
+    case MB_ABORTRETRYIGNORE: return {{N_("&Abort"), IDABORT}, {N_("&Retry"), IDRETRY}, {N_("&Ignore"), IDIGNORE}};
+    case MB_YESNOCANCEL: return {{N_("&Yes"), IDYES}, {N_("&No"), IDNO}, {N_("Cancel"), IDCANCEL}};
+    case MB_YESNO: return {{N_("&Yes"), IDYES}, {N_("&No"), IDNO}};
+    case MB_RETRYCANCEL: return {{N_("&Retry"), IDRETRY}, {N_("Cancel"), IDCANCEL}};
+    default: return {{N_("OK"), IDOK}};
   }
 }
 
@@ -114,6 +115,19 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
 
   auto specs = ButtonsFor(Flags);
   int bw = Scaled(75), bh = Scaled(23), gap = Scaled(6);
+  // Every button as wide as the widest caption needs, where a language's
+  // words are longer than the usual width allows.
+  std::vector<std::string> captions;
+  {
+    TCanvas measure;
+    measure.SetFont(form->Font());
+    for (const ButtonSpec& spec : specs) {
+      captions.push_back(Tr(spec.Caption));
+      TRect r = Rect(0, 0, 0, 0);
+      measure.DrawText(r, captions.back(), DT_CALCRECT);
+      bw = std::max(bw, r.Width() + Scaled(16));
+    }
+  }
   int buttonsWidth = static_cast<int>(specs.size()) * bw + (static_cast<int>(specs.size()) - 1) * gap;
   int cw = std::max({label->Left() + label->Width() + margin, buttonsWidth + Scaled(24), Scaled(160)});
   int by = textBottom + Scaled(16);
@@ -124,7 +138,7 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
   for (std::size_t i = 0; i < specs.size(); ++i) {
     auto* b = new TButton(form);
     b->SetParent(form);
-    b->SetCaption(specs[i].Caption);
+    b->SetCaption(captions[i]);
     b->SetBounds(bx + static_cast<int>(i) * (bw + gap), by, bw, bh);
     b->ModalResult = specs[i].Result;
     b->Default = static_cast<int>(i) == defIndex;

@@ -1,3 +1,4 @@
+#include "gui/core/translation.h"
 #include "gui/dialogs/print_dialog.h"
 
 #include <algorithm>
@@ -34,14 +35,15 @@ std::optional<TPrintChoice> ShowPrintDialog(const std::string& Title, const std:
   const int margin = Scaled(12), rowHeight = Scaled(20), labelHeight = Scaled(16);
   TCanvas measure;
   measure.SetFont(form->Font());
-  int widest = measure.TextWidth("Number of copies:");
+  const std::string copiesText = Tr("Number of copies:");
+  int widest = measure.TextWidth(copiesText);
   for (const std::string& p : Printers) widest = std::max(widest, measure.TextWidth(p) + Scaled(24));
   const int contentWidth = std::clamp(widest, Scaled(220), Scaled(420));
 
   auto* printerLabel = new TLabel(form);
   printerLabel->SetParent(form);
   printerLabel->SetShowAccelChar(false);
-  printerLabel->SetCaption("Printer:");
+  printerLabel->SetCaption(Tr("Printer:"));
   printerLabel->SetBounds(margin, margin, contentWidth, labelHeight);
 
   // The option buttons in a panel of their own: the arrows move among them.
@@ -69,29 +71,32 @@ std::optional<TPrintChoice> ShowPrintDialog(const std::string& Title, const std:
   auto* copiesLabel = new TLabel(form);
   copiesLabel->SetParent(form);
   copiesLabel->SetShowAccelChar(false);
-  copiesLabel->SetCaption("Number of copies:");
-  const int copiesLabelWidth = measure.TextWidth("Number of copies:") + Scaled(8);
+  copiesLabel->SetCaption(copiesText);
+  const int copiesLabelWidth = measure.TextWidth(copiesText) + Scaled(8);
   copiesLabel->SetBounds(margin, copiesTop + Scaled(3), copiesLabelWidth, labelHeight);
   auto* copies = new TSpinEdit(form);
   copies->SetParent(form);
   copies->SetName("Copies");
-  copies->SetCaption("Number of copies");
+  copies->SetCaption(Tr("Number of copies"));
   copies->SetRange(1, 99);
   copies->SetValue(1);
   copies->SetBounds(margin + copiesLabelWidth, copiesTop, Scaled(60), Scaled(21));
 
-  const int bw = Scaled(75), bh = Scaled(23), gap = Scaled(6);
+  const std::string printText = Tr("&Print"), cancelText = Tr("Cancel");
+  // The buttons grow where a language's words need more than their width.
+  const int bw = std::max({Scaled(75), measure.TextWidth(printText) + Scaled(16), measure.TextWidth(cancelText) + Scaled(16)});
+  const int bh = Scaled(23), gap = Scaled(6);
   const int by = copiesTop + Scaled(21) + Scaled(16);
   const int cw = contentWidth + 2 * margin;
   auto* print = new TButton(form);
   print->SetParent(form);
-  print->SetCaption("&Print");
+  print->SetCaption(printText);
   print->ModalResult = mrOk;
   print->Default = true;
   print->SetBounds(cw - margin - 2 * bw - gap, by, bw, bh);
   auto* cancel = new TButton(form);
   cancel->SetParent(form);
-  cancel->SetCaption("Cancel");
+  cancel->SetCaption(cancelText);
   cancel->ModalResult = mrCancel;
   cancel->Cancel = true;
   cancel->SetBounds(cw - margin - bw, by, bw, bh);

@@ -34,6 +34,16 @@ void ReleaseTextContext() {
   gContext = nullptr;
 }
 
+// The texts' language (TFont::SetTextLanguage); empty leaves pango's own.
+std::string gTextLanguage;
+
+void ApplyLanguage(PangoContext* context) {
+  if (gTextLanguage.empty()) return;
+  std::string tag = gTextLanguage;
+  for (char& c : tag) c = c == '_' ? '-' : c;
+  pango_context_set_language(context, pango_language_from_string(tag.c_str()));
+}
+
 PangoContext* MakeContext() {
   PangoFontMap* map = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 96.0);
@@ -49,6 +59,7 @@ PangoContext* MakeContext() {
   pango_cairo_context_set_font_options(context, options);
   cairo_font_options_destroy(options);
   pango_context_set_base_gravity(context, PANGO_GRAVITY_SOUTH);
+  ApplyLanguage(context);
   return context;
 }
 
@@ -358,6 +369,16 @@ TPoint TFont::TextExtent(std::string_view text, const TTextFormat& format) const
     h = logical.height;
   }
   return {w, h};
+}
+
+int TFont::UnknownGlyphs(std::string_view text) const {
+  LayoutPtr layout = MakeLayout(*this, text, {});
+  return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+void TFont::SetTextLanguage(const std::string& tag) {
+  gTextLanguage = tag;
+  if (gContext != nullptr) ApplyLanguage(gContext);
 }
 
 void TFont::PaintText(cairo_t* cr, double x, double y, std::string_view text,

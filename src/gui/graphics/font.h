@@ -102,6 +102,11 @@ class TFont : public TObject {
   // Only a head start: without it (or when no thread can start) the same
   // happens on first use.
   static void WarmUp(const std::vector<TFont>& fonts);
+  // The language the texts are in (a tag such as "de" or "zh_CN"; empty for
+  // none), so that the fonts fontconfig finds for characters a font lacks
+  // suit it: Japanese or Chinese forms of the same character. Set it before
+  // the first text is measured or drawn.
+  static void SetTextLanguage(const std::string& tag);
 
   // The pixel size of the text in the given format: X the width, Y the height.
   TPoint TextExtent(std::string_view text, const TTextFormat& format = {}) const;
@@ -111,6 +116,8 @@ class TFont : public TObject {
                  const TTextFormat& format = {}) const;
   // Distance from the top of a line to its baseline, in pixels.
   int Ascent() const;
+  // How many characters of the text no installed font can show.
+  int UnknownGlyphs(std::string_view text) const;
 
  private:
   void Changed();

@@ -81,14 +81,14 @@ void RegisterGuiClasses() {
   RegisterTypedProperty<TControl>(C, "ClientHeight", [](TControl* c, V v, R r) { c->SetClientHeight(r.AsInteger(v)); });
   RegisterTypedProperty<TControl>(C, "Visible", [](TControl* c, V v, R r) { c->SetVisible(r.AsBoolean(v)); });
   RegisterTypedProperty<TControl>(C, "Enabled", [](TControl* c, V v, R r) { c->SetEnabled(r.AsBoolean(v)); });
-  RegisterTypedProperty<TControl>(C, "Caption", [](TControl* c, V v, R r) { c->SetCaption(r.AsString(v)); });
+  RegisterTypedProperty<TControl>(C, "Caption", [](TControl* c, V v, R r) { c->SetCaption(r.AsText(v)); });
   RegisterTypedProperty<TControl>(C, "Color", [](TControl* c, V v, R r) { c->SetColor(ColorValue(v, r)); });
   RegisterTypedProperty<TControl>(C, "ParentColor", [](TControl* c, V v, R r) { c->SetParentColor(r.AsBoolean(v)); });
   RegisterTypedProperty<TControl>(C, "ParentFont", [](TControl* c, V v, R r) { c->SetParentFont(r.AsBoolean(v)); });
   RegisterTypedProperty<TControl>(C, "Align", [](TControl* c, V v, R r) { c->SetAlign(static_cast<TAlign>(r.AsEnum(v, kAlign))); });
   RegisterTypedProperty<TControl>(C, "Anchors", [](TControl* c, V v, R r) { c->SetAnchors(static_cast<TAnchors>(r.AsSet(v, AnchorNames))); });
   RegisterTypedProperty<TControl>(C, "AutoSize", [](TControl* c, V v, R r) { c->SetAutoSize(r.AsBoolean(v)); });
-  RegisterTypedProperty<TControl>(C, "Hint", [](TControl* c, V v, R r) { c->Hint = r.AsString(v); });
+  RegisterTypedProperty<TControl>(C, "Hint", [](TControl* c, V v, R r) { c->Hint = r.AsText(v); });
   RegisterTypedProperty<TControl>(C, "ShowHint", [](TControl* c, V v, R r) { c->ShowHint = r.AsBoolean(v); });
   RegisterTypedProperty<TControl>(C, "ParentShowHint", [](TControl* c, V v, R r) { c->ParentShowHint = r.AsBoolean(v); });
   RegisterTypedProperty<TControl>(C, "OnClick", [](TControl* c, V v, R r) { c->OnClick = r.AsEvent<TNotifyEvent>(v); });
@@ -161,7 +161,7 @@ void RegisterGuiClasses() {
 
   // The text boxes' common properties, once for both.
   const std::string ST = "TScrollingText";
-  RegisterTypedProperty<TScrollingText>(ST, "Lines", [](TScrollingText* c, V v, R r) { c->Lines().SetLines(r.AsStrings(v)); });
+  RegisterTypedProperty<TScrollingText>(ST, "Lines", [](TScrollingText* c, V v, R r) { c->Lines().SetLines(r.AsTexts(v)); });
   RegisterTypedProperty<TScrollingText>(ST, "ReadOnly", [](TScrollingText* c, V v, R r) { c->ReadOnly = r.AsBoolean(v); });
   RegisterTypedProperty<TScrollingText>(ST, "WordWrap", [](TScrollingText* c, V v, R r) { c->SetWordWrap(r.AsBoolean(v)); });
   RegisterTypedProperty<TScrollingText>(ST, "ScrollBars", [](TScrollingText* c, V v, R r) {
@@ -174,11 +174,11 @@ void RegisterGuiClasses() {
   RegisterTypedProperty<TRichEdit>("TRichEdit", "PlainText", [](TRichEdit* c, V v, R r) { c->PlainText = r.AsBoolean(v); });
 
   RegisterTypedProperty<TStatusBar>("TStatusBar", "SimplePanel", [](TStatusBar* c, V v, R r) { c->SetSimplePanel(r.AsBoolean(v)); });
-  RegisterTypedProperty<TStatusBar>("TStatusBar", "SimpleText", [](TStatusBar* c, V v, R r) { c->SetSimpleText(r.AsString(v)); });
+  RegisterTypedProperty<TStatusBar>("TStatusBar", "SimpleText", [](TStatusBar* c, V v, R r) { c->SetSimpleText(r.AsText(v)); });
   RegisterTypedProperty<TStatusBar>("TStatusBar", "SizeGrip", [](TStatusBar* c, V v, R r) { c->SetSizeGrip(r.AsBoolean(v)); });
 
   const std::string M = "TMenuItem";
-  RegisterTypedProperty<TMenuItem>(M, "Caption", [](TMenuItem* c, V v, R r) { c->SetCaption(r.AsString(v)); });
+  RegisterTypedProperty<TMenuItem>(M, "Caption", [](TMenuItem* c, V v, R r) { c->SetCaption(r.AsText(v)); });
   RegisterTypedProperty<TMenuItem>(M, "Checked", [](TMenuItem* c, V v, R r) { c->SetChecked(r.AsBoolean(v)); });
   RegisterTypedProperty<TMenuItem>(M, "Enabled", [](TMenuItem* c, V v, R r) { c->SetEnabled(r.AsBoolean(v)); });
   RegisterTypedProperty<TMenuItem>(M, "Visible", [](TMenuItem* c, V v, R r) { c->SetVisible(r.AsBoolean(v)); });

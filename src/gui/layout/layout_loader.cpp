@@ -4,6 +4,7 @@
 
 #include "gui/controls/form.h"
 #include "gui/core/resources.h"
+#include "gui/core/translation.h"
 
 namespace {
 std::string Lower(std::string_view s) {
@@ -238,6 +239,14 @@ std::vector<std::string> TLayoutReader::AsStrings(const TLayoutValue& v) const {
   if (v.Kind != TLayoutValue::vkList) Fail(v, "expected a list of strings in ( )");
   std::vector<std::string> r;
   for (const auto& i : v.Items) r.push_back(AsString(i));
+  return r;
+}
+
+std::string TLayoutReader::AsText(const TLayoutValue& v) const { return Tr(AsString(v)); }
+
+std::vector<std::string> TLayoutReader::AsTexts(const TLayoutValue& v) const {
+  std::vector<std::string> r = AsStrings(v);
+  for (std::string& s : r) s = Tr(s);
   return r;
 }
 

@@ -90,6 +90,10 @@ class TLayoutReader {
   bool AsBoolean(const TLayoutValue& v) const;
   std::string AsString(const TLayoutValue& v) const;
   std::vector<std::string> AsStrings(const TLayoutValue& v) const;
+  // A string a user reads (a caption, a title, an explanation), in the
+  // user's language (gui/core/translation.h).
+  std::string AsText(const TLayoutValue& v) const;
+  std::vector<std::string> AsTexts(const TLayoutValue& v) const;
   int AsEnum(const TLayoutValue& v, const std::vector<std::string>& Names) const;
   unsigned AsSet(const TLayoutValue& v, const std::vector<std::string>& Names) const;
   // A number (0x00BBGGRR) or a colour name such as clBtnFace.

@@ -105,3 +105,11 @@ bool TButton::DoAccessibleAction(int Index, int) {
   Click();
   return true;
 }
+
+int TButton::CaptionWidth() {
+  TCanvas c;
+  c.SetFont(Font());
+  TRect r = Rect(0, 0, 0, 0);
+  c.DrawText(r, Caption(), DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+  return r.Width() + Scaled(12);
+}

@@ -20,6 +20,7 @@ class TButton : public TWinControl {
 
   void Click() override;
   void PaintWindow(TCanvas& Canvas) override;
+  int CaptionWidth() override;
   void WndProc(TMessage& Message) override;
   bool Pressed() const { return FPressed; }
 

@@ -123,3 +123,11 @@ bool TRadioButton::DoAccessibleAction(int Index, int) {
   Click();
   return true;
 }
+
+int TRadioButton::CaptionWidth() {
+  TCanvas c;
+  c.SetFont(Font());
+  TRect r = Rect(0, 0, 0, 0);
+  c.DrawText(r, Caption(), DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+  return r.Width() + Scaled(13) + Scaled(4) + Scaled(2);
+}

@@ -18,6 +18,7 @@ class TRadioButton : public TWinControl {
   void SetAlignment(TAlignment v);
 
   void PaintWindow(TCanvas& Canvas) override;
+  int CaptionWidth() override;
   void WndProc(TMessage& Message) override;
   // A click checks the button (see SetChecked).
   void Click() override;

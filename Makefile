@@ -8,7 +8,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-unit test-asan test-fuzz fuzz soak soak-build test-soak bench install uninstall package clean
+.PHONY: all deps build run update-po test test-unit test-asan test-fuzz fuzz soak soak-build test-soak bench install uninstall package clean
 
 all: build
 
@@ -23,6 +23,11 @@ build: deps $(BUILD)/CMakeCache.txt
 
 run: build
 	@bash scripts/run.sh $(BUILD)/settings
+
+# The translator's step: the catalogue template gathered again from the
+# sources, and merged into every language's catalogue (po/README.md).
+update-po:
+	@bash po/update-po.sh
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300

@@ -14,8 +14,25 @@ set(SETTINGS_MAINTAINER "The RX-5520 Settings authors <rx5520-settings@quorvex.c
 set(SETTINGS_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${SETTINGS_COMMAND})
 
 set(_data ${CMAKE_BINARY_DIR}/data)
-configure_file(${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.metainfo.xml.in ${_data}/${SETTINGS_APP_ID}.metainfo.xml
-               @ONLY)
+# The desktop entry and the software centre's metadata carry their
+# translations from the catalogues (msgfmt puts every language's in).
+configure_file(${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.metainfo.xml.in
+               ${_data}/template/${SETTINGS_APP_ID}.metainfo.xml @ONLY)
+set(_po_files "")
+foreach(_lang ${SETTINGS_LINGUAS})
+  list(APPEND _po_files ${CMAKE_SOURCE_DIR}/po/${_lang}.po)
+endforeach()
+add_custom_command(OUTPUT ${_data}/${SETTINGS_APP_ID}.metainfo.xml
+                   COMMAND ${MSGFMT} --xml -L MetaInfo --template=${_data}/template/${SETTINGS_APP_ID}.metainfo.xml
+                           -d ${CMAKE_SOURCE_DIR}/po -o ${_data}/${SETTINGS_APP_ID}.metainfo.xml
+                   DEPENDS ${_data}/template/${SETTINGS_APP_ID}.metainfo.xml ${_po_files} ${CMAKE_SOURCE_DIR}/po/LINGUAS
+                   VERBATIM)
+add_custom_command(OUTPUT ${_data}/${SETTINGS_APP_ID}.desktop
+                   COMMAND ${MSGFMT} --desktop --template=${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.desktop
+                           -d ${CMAKE_SOURCE_DIR}/po -o ${_data}/${SETTINGS_APP_ID}.desktop
+                   DEPENDS ${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.desktop ${_po_files} ${CMAKE_SOURCE_DIR}/po/LINGUAS
+                   VERBATIM)
+list(APPEND _compressed ${_data}/${SETTINGS_APP_ID}.metainfo.xml ${_data}/${SETTINGS_APP_ID}.desktop)
 configure_file(${CMAKE_SOURCE_DIR}/data/${SETTINGS_COMMAND}.1.in ${_data}/${SETTINGS_COMMAND}.1 @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/data/changelog.Debian.in ${_data}/changelog.Debian @ONLY)
 # Compressed as Debian asks, without a time stamp so that two builds agree.
@@ -46,7 +63,11 @@ foreach(_bin ${CMAKE_INSTALL_BINDIR}/${SETTINGS_COMMAND} ${SETTINGS_PRIVATE_LIBD
       endif()
     endif()")
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/data/${SETTINGS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${_data}/${SETTINGS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+foreach(_lang ${SETTINGS_LINGUAS})
+  install(FILES ${CMAKE_BINARY_DIR}/locale/${_lang}/LC_MESSAGES/${SETTINGS_TEXT_DOMAIN}.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${_lang}/LC_MESSAGES)
+endforeach()
 install(FILES ${_data}/${SETTINGS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 foreach(_size 16 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/assets/icons/${_size}x${_size}/${SETTINGS_APP_ID}.png
@@ -92,4 +113,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # files, so those are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjpeg62-turbo, fonts-liberation, fonts-dejavu-core")
+# The Japanese and Chinese texts need a font with their characters; the
+# program finds it through fontconfig when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

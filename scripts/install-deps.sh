@@ -39,6 +39,7 @@ PACKAGES=(
   libjpeg-turbo-progs
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   locales libxml2-utils
+  gettext fonts-noto-cjk
   python3-xlib dbus-daemon dbus-bin
 )
 

@@ -7,6 +7,7 @@
 #include "gui/application.h"
 #include "gui/layout/layout_loader.h"
 #include "gui/core/resources.h"
+#include "gui/core/translation.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -82,6 +83,13 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
   // On a screen that scales the window up, the photograph drawn from its
   // twice-as-large copy stays sharp.
   BoardImage1->SetSharpResource("board@2x.jpg");
+
+  // A language's words may be longer than the option buttons the layout
+  // sized for English: those grow to their text (English moves nothing).
+  if (!TranslationLanguage().empty()) {
+    for (int i = 0; i < ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(Components(i))) GrowToCaption(c);
+  }
 
   // F1 in any of the program's windows shows the help window, as its menu
   // item does; shown already, it comes to the front.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/core/translation.h"
 #include "gui/graphics/bitmap.h"
 
 // NOTE: The ring must come out bit for bit the same in every build. Each value
@@ -105,6 +106,7 @@ void BlendRing(TBitmap& image, int lastCol, int lastRow, float strength, TColor 
 }
 
 std::string StripAmpersands(std::string text) {
+  text = WithoutAccessKeyGroup(std::move(text));
   std::erase(text, '&');
   return text;
 }

@@ -1,10 +1,13 @@
 #include "gui/core/accessible.h"
 
+#include "gui/core/translation.h"
+
 TAccessibleListener* AccessibleListener = nullptr;
 
 namespace Accessible {
 
-std::string StripAccelerator(const std::string& Caption) {
+std::string StripAccelerator(const std::string& Written) {
+  const std::string Caption = WithoutAccessKeyGroup(Written);
   std::string s;
   for (std::size_t i = 0; i < Caption.size(); ++i) {
     if (Caption[i] == '&') {

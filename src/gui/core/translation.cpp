@@ -73,3 +73,18 @@ std::string FormatText(std::string_view Format, std::initializer_list<std::strin
 std::string TrFormat(const char* Text, std::initializer_list<std::string_view> Args) {
   return FormatText(Tr(Text), Args);
 }
+
+std::string WithoutAccessKeyGroup(std::string Caption) {
+  const auto isKey = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = Caption.find("(&"); at != std::string::npos; at = Caption.find("(&", at)) {
+    if (at + 3 < Caption.size() && isKey(Caption[at + 2]) && Caption[at + 3] == ')') {
+      std::size_t from = at;
+      if (from > 0 && Caption[from - 1] == ' ') --from;
+      Caption.erase(from, at + 4 - from);
+      at = from;
+    } else {
+      at += 2;
+    }
+  }
+  return Caption;
+}

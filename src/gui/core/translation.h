@@ -35,3 +35,8 @@ std::string FormatText(std::string_view Format, std::initializer_list<std::strin
 
 // The language tag of the catalogue in use; empty when texts are as written.
 const std::string& TranslationLanguage();
+
+// The caption without an access key written apart from its words, as
+// languages without Latin letters write it: "ファイル(&F)" is "ファイル",
+// "保存(&S)..." is "保存...". Other captions are returned as they are.
+std::string WithoutAccessKeyGroup(std::string Caption);

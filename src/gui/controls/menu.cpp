@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include "gui/core/accessible.h"
+#include "gui/core/translation.h"
 #include "gui/kernel/application.h"
 #include "gui/graphics/bitmap.h"
 #include "gui/graphics/canvas.h"
@@ -67,6 +68,21 @@ bool SameWord(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
+}
+}  // namespace
+
+namespace {
+// A shortcut as the menu shows it: the modifiers' names as the user's
+// keyboard prints them ("Strg+S" on a German one).
+std::string ShownShortCut(TShortCut ShortCut) {
+  const std::string key = KeyName(ShortCut & 0xFF);
+  if (key.empty()) return {};
+  std::string text;
+  // TRANSLATORS: the modifier keys' names as the keyboard prints them, each with its "+".
+  if (ShortCut & scShift) text += Tr("Shift+");
+  if (ShortCut & scCtrl) text += Tr("Ctrl+");
+  if (ShortCut & scAlt) text += Tr("Alt+");
+  return text + key;
 }
 }  // namespace
 
@@ -476,7 +492,7 @@ void TMenuBar::OpenMenu(int Index, bool FromKeyboard) {
     fmt.Prefix = true;
     fmt.SingleLine = true;
     w = std::max(w, f.TextExtent(it->Caption(), fmt).X);
-    if (it->ShortCut() != scNone) keys = std::max(keys, f.TextExtent(ShortCutToText(it->ShortCut())).X);
+    if (it->ShortCut() != scNone) keys = std::max(keys, f.TextExtent(ShownShortCut(it->ShortCut())).X);
     h += Scaled(kPullItemHeight);
   }
   FPullTops.push_back(h);
@@ -576,7 +592,7 @@ void TMenuBar::PaintPullDown() {
     c.DrawText(tr, it->Caption(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (it->ShortCut() != scNone) {
       TRect kr = tr;
-      c.DrawText(kr, ShortCutToText(it->ShortCut()), DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      c.DrawText(kr, ShownShortCut(it->ShortCut()), DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
   }
   cairo_surface_flush(FPullBuffer->Surface());

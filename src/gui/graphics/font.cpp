@@ -378,7 +378,9 @@ int TFont::UnknownGlyphs(std::string_view text) const {
 
 void TFont::SetTextLanguage(const std::string& tag) {
   gTextLanguage = tag;
-  if (gContext != nullptr) ApplyLanguage(gContext);
+  if (gContext == nullptr) return;
+  if (tag.empty()) pango_context_set_language(gContext, pango_language_get_default());
+  else ApplyLanguage(gContext);
 }
 
 void TFont::PaintText(cairo_t* cr, double x, double y, std::string_view text,

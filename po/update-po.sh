@@ -4,7 +4,11 @@
 # a language without a catalogue gets a new, empty one. Run by
 # `make update-po`; translators then fill in the entries msgmerge left empty
 # or marked fuzzy.
+# With --check it changes nothing and fails when the template lacks a text
+# the sources have, or holds one they no longer have.
 set -euo pipefail
+check=0
+[ "${1:-}" = --check ] && check=1
 cd "$(dirname "$0")/.."
 domain=rx5520-settings
 pot=po/$domain.pot
@@ -34,6 +38,17 @@ xgettext "${common[@]}" --language=Desktop --keyword= --keyword=Name --keyword=G
   --keyword=Keywords -o "$work/desktop.pot" "${desktop[@]}"
 xgettext "${common[@]}" --its=/usr/share/gettext/its/metainfo.its -o "$work/metainfo.pot" "${metainfo[@]}"
 msgcat --use-first -o "$work/all.pot" "$work/code.pot" "$work/layout.pot" "$work/desktop.pot" "$work/metainfo.pot"
+if [ "$check" = 1 ]; then
+  # Both ways: every text of the sources is in the template, and back.
+  if msgcmp --use-untranslated "$pot" "$work/all.pot" >"$work/cmp.log" 2>&1 &&
+    msgcmp --use-untranslated "$work/all.pot" "$pot" >>"$work/cmp.log" 2>&1; then
+    echo "update-po.sh: $pot holds every text of the sources"
+    exit 0
+  fi
+  sed 's/^/    /' "$work/cmp.log" >&2
+  echo "update-po.sh: $pot is out of date: run make update-po and translate what is new" >&2
+  exit 1
+fi
 # The header as xgettext writes it, without the time of the run, so that a
 # refresh that finds nothing new changes nothing.
 sed -e '/^"POT-Creation-Date:/d' "$work/all.pot" > "$pot"

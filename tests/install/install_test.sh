@@ -37,6 +37,9 @@ EXPECTED=(
   "share/lintian/overrides/$CMD"
 )
 for s in $SIZES; do EXPECTED+=("share/icons/hicolor/${s}x${s}/apps/$ID.png"); done
+# The message catalogues, one per language the sources list.
+LANGS=$(grep -v '^#' "$HERE/../../po/LINGUAS")
+for l in $LANGS; do EXPECTED+=("share/locale/$l/LC_MESSAGES/$CMD.mo"); done
 # The accessibility adaptor in the program's own folder under the library
 # directory (its multiarch part as GNUInstallDirs chose it).
 A11Y_RE="^lib(/[^/]+)?/$CMD/settings-accessibility\.so\$"
@@ -75,6 +78,16 @@ if [ $? -eq 0 ] && ! grep -Eq '^[EW]:' <<<"$out"; then e2e_check PASS "appstream
   echo "$out"
   e2e_check FAIL "appstreamcli validate --no-net"
 fi
+# Each language's name and summary, merged in from its catalogue.
+missing=""
+for l in $LANGS; do
+  grep -q "^Name\[$l\]=" "$PREFIX/share/applications/$ID.desktop" || missing+=" desktop:$l"
+  grep -q "^Comment\[$l\]=" "$PREFIX/share/applications/$ID.desktop" || missing+=" desktop-comment:$l"
+  grep -q "<summary xml:lang=\"$l\">" "$PREFIX/share/metainfo/$ID.metainfo.xml" || missing+=" metainfo:$l"
+  grep -q "<p xml:lang=\"$l\">" "$PREFIX/share/metainfo/$ID.metainfo.xml" || missing+=" metainfo-description:$l"
+done
+[ -z "$missing" ] && e2e_check PASS "the desktop entry and the metadata carry every language" ||
+  e2e_check FAIL "the desktop entry and the metadata carry every language" "missing:$missing"
 grep -q "<release version=\"$VERSION\"" "$PREFIX/share/metainfo/$ID.metainfo.xml" &&
   e2e_check PASS "the metadata's release is $VERSION" || e2e_check FAIL "the metadata's release is $VERSION"
 out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$PREFIX/share/man/man1/$CMD.1.gz" 2>&1 >"$PREFIX.man")
@@ -107,6 +120,17 @@ cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null 2>&1
 # from an empty folder so that nothing of the source tree can help it.
 v=$(env -u DISPLAY "$PREFIX/bin/$CMD" --version 2>&1)
 [ "$v" = "$CMD $VERSION" ] && e2e_check PASS "--version says $VERSION" || e2e_check FAIL "--version says $VERSION (got '$v')"
+# It finds its catalogues where they are installed.
+for l in $LANGS; do
+  want_line=$(LC_ALL=C.UTF-8 LANGUAGE=$l TEXTDOMAINDIR="$PREFIX/share/locale" gettext -d "$CMD" "Usage: %s [OPTION]
+" | sed "s/%s/$CMD/")
+  got_line=$(cd "$WORK" && LC_ALL=C.UTF-8 LANGUAGE=$l "$PREFIX/bin/$CMD" --help 2>&1 | head -1)
+  if [ -n "$got_line" ] && [ "$got_line" = "$want_line" ] && [ "$got_line" != "Usage: $CMD [OPTION]" ]; then
+    e2e_check PASS "the installed program speaks $l" "$got_line"
+  else
+    e2e_check FAIL "the installed program speaks $l" "got '$got_line', want '$want_line'"
+  fi
+done
 e2e_start_display 1280x800x24 || exit 1
 if e2e_start_program "$PREFIX/bin/$CMD" "$E2E_TMP/run.log"; then
   e2e_check PASS "the installed program maps its main window"

@@ -41,6 +41,10 @@ for d in libc6 libxcb1 libxcb-shm0 libxcb-randr0 libxcb-xkb1 libxkbcommon0 libxk
 done
 [ -z "$missing" ] && e2e_check PASS "depends on what the program loads" ||
   e2e_check FAIL "depends on what the program loads" "missing:$missing; Depends: $deps"
+# The Japanese and Chinese texts want a font with their characters.
+grep -q "fonts-noto-cjk" <<<"$(field Recommends)" && e2e_check PASS "recommends a font for Japanese and Chinese" ||
+  e2e_check FAIL "recommends a font for Japanese and Chinese" "Recommends: $(field Recommends)"
+
 # The program talks to the X server itself: no game library comes along.
 grep -q "libsdl" <<<"$deps" && e2e_check FAIL "depends on no SDL" "Depends: $deps" ||
   e2e_check PASS "depends on no SDL"
@@ -62,7 +66,10 @@ want=$(printf '%s\n' ./usr/bin/$CMD ./usr/share/applications/$ID.desktop ./usr/s
   ./usr/share/man/man1/$CMD.1.gz ./usr/share/doc/$CMD/copyright ./usr/share/doc/$CMD/changelog.Debian.gz ./usr/share/lintian/overrides/$CMD \
   ./usr/share/icons/hicolor/scalable/apps/$ID.svg \
   "$(grep -E "^\./usr/lib(/[^/]+)?/$CMD/settings-accessibility\.so\$" <<<"$(awk '{print $6}' <<<"$listing")")" \
-  $(for s in 16 24 32 48 64 128 256; do echo ./usr/share/icons/hicolor/${s}x${s}/apps/$ID.png; done) | sort)
+  $(for s in 16 24 32 48 64 128 256; do echo ./usr/share/icons/hicolor/${s}x${s}/apps/$ID.png; done) \
+  $(for l in $(grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/../../po/LINGUAS"); do
+      echo ./usr/share/locale/$l/LC_MESSAGES/$CMD.mo
+    done) | sort)
 [ "$files" = "$want" ] && e2e_check PASS "the package's files" || {
   diff <(echo "$want") <(echo "$files")
   e2e_check FAIL "the package's files"

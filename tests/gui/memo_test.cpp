@@ -96,6 +96,32 @@ TEST_F(MemoTest, WrapsAtTheTextAreaWidthWithoutLosingText) {
   EXPECT_EQ(memo->LineCount(), 3) << "without wrapping a line is a line";
 }
 
+// Japanese and Chinese have no spaces between words: a line may break
+// between any two of their characters, but never puts a closing mark at the
+// start of a line or leaves an opening one at the end, and a space still
+// breaks as in English.
+TEST_F(MemoTest, WrapsTextWithoutSpacesBetweenItsCharacters) {
+  const std::string para =
+      "各ポートのデジタル ビットは、入力モードまたはトライステートのとき、プルアップ、プルダウン、"
+      "またはフローティングにできます。「PU」の位置に取り付けます。";
+  memo->Lines().SetLines({para});
+  memo->SetWidth(300);
+  const int area = memo->TextArea().Width();
+  std::string joined;
+  const int n = memo->LineCount();
+  ASSERT_GT(n, 2);
+  for (int i = 0; i < n; ++i) {
+    const std::string& l = memo->WrappedLine(i);
+    EXPECT_LE(memo->Font().TextExtent(l).X, area) << "line " << i;
+    // Lines fill up: none but the last is shorter than half the width.
+    if (i + 1 < n) EXPECT_GT(memo->Font().TextExtent(l).X, area / 2) << "line " << i << ": " << l;
+    for (const char* closing : {"、", "。", "」"}) EXPECT_NE(l.rfind(closing, 0), 0u) << "line " << i << ": " << l;
+    EXPECT_FALSE(l.size() >= 3 && l.compare(l.size() - 3, 3, "「") == 0) << "line " << i << ": " << l;
+    joined += (i > 0 && para[joined.size()] == ' ' ? " " : "") + l;
+  }
+  EXPECT_EQ(joined, para) << "every character kept, in order";
+}
+
 TEST_F(MemoTest, LaysTheTextOutOncePerChangeNotPerPaint) {
   memo->Lines().SetLines(Numbered(30));
   ShowForm();

@@ -50,6 +50,27 @@ void TMemo::EnsureLayout() {
   ++FLayoutPasses;
 }
 
+namespace {
+
+// Characters of the scripts written without spaces between words: the CJK
+// ideographs, kana, their punctuation and the full-width forms.
+bool IsWideCharacter(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Marks a line may not begin with, and marks a line may not end with.
+bool ClosesText(char32_t c) {
+  static constexpr std::u32string_view marks = U"、。，．・：；？！）」』】〕〉》｝］ー々ぁぃぅぇぉっゃゅょァィゥェォッャュョ…";
+  return marks.find(c) != std::u32string_view::npos || c == ')' || c == ',' || c == '.';
+}
+bool OpensText(char32_t c) {
+  static constexpr std::u32string_view marks = U"（「『【〔〈《｛［";
+  return marks.find(c) != std::u32string_view::npos || c == '(';
+}
+
+}  // namespace
+
 void TMemo::WrapParagraph(const std::string& P, int Width, int Start) {
   const TFont& font = Font();
   auto widthOf = [&font](std::string_view s) { return font.TextExtent(s).X; };
@@ -64,10 +85,22 @@ void TMemo::WrapParagraph(const std::string& P, int Width, int Start) {
     return n;
   };
   // A line may end before any word that follows a space; the spaces stay at
-  // the end of the line they follow and take no room there.
+  // the end of the line they follow and take no room there. Japanese and
+  // Chinese, written without spaces, may also break between two characters,
+  // but not before a closing mark or after an opening one.
   std::vector<std::size_t> breaks;
-  for (std::size_t i = 1; i < P.size(); ++i) {
-    if (P[i] != ' ' && P[i - 1] == ' ') breaks.push_back(i);
+  char32_t previous = 0;
+  for (std::size_t i = 0; i < P.size();) {
+    const std::size_t at = i;
+    const char32_t c = DecodeUtf8(P, i);
+    if (i == at) ++i;
+    if (at > 0) {
+      const bool afterSpace = P[at] != ' ' && P[at - 1] == ' ';
+      const bool betweenWide = (IsWideCharacter(c) || IsWideCharacter(previous)) && !ClosesText(c) &&
+                               !OpensText(previous) && c != ' ' && previous != ' ';
+      if (afterSpace || betweenWide) breaks.push_back(at);
+    }
+    previous = c;
   }
   breaks.push_back(P.size());
   auto piece = [&P](std::size_t s, std::size_t e) {

@@ -279,17 +279,24 @@ void DrawSheet(const TSheetContent& Content, TPageDocument& Page) {
   const int left = kMargin, right = size.X - kMargin;
   const int width = right - left;
 
-  // The table's columns; the explanation takes what is left.
+  const TFont body = SheetFont(-12);
+  const TFont bold = SheetFont(-12, true);
+
+  // The table's columns; the explanation takes what is left. The kind's
+  // column grows where a language's name of a kind is longer than it holds,
+  // so that no word is cut (the dot before the name takes 20 points).
+  int kindWidth = kKindColumn;
+  C.SetFont(body);
+  for (const TSheetRow& row : Content.Rows)
+    kindWidth = std::max(kindWidth, C.TextWidth(SheetKindName(row.Kind)) + 20 + 2 * kPad + 1);
   const TColumn number{left, kNumberColumn};
   const TColumn part{number.Left + number.Width, kPartColumn};
-  const TColumn kind{part.Left + part.Width, kKindColumn};
+  const TColumn kind{part.Left + part.Width, kindWidth};
   const TColumn setting{kind.Left + kind.Width, kSettingColumn};
   const TColumn explanation{setting.Left + setting.Width, right - (setting.Left + setting.Width)};
   auto inner = [](const TColumn& c) { return c.Width - 2 * kPad; };
 
   // ---- Heights first: the photograph takes the room the rest leaves.
-  const TFont body = SheetFont(-12);
-  const TFont bold = SheetFont(-12, true);
   C.SetFont(bold);
   // The headings' row: as high as the longest heading needs in its column.
   const std::pair<TColumn, std::string> headings[] = {{number, Tr("No.")},

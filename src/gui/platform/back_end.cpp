@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/core/translation.h"
 #include "gui/platform/platform.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which) {
       try {
         return CreateWaylandPlatform();
       } catch (const Exception& e) {
-        throw Exception(std::string(e.what()) + ": check that it runs, or start the program with --platform=x11");
+        throw Exception(TrFormat("%s: check that it runs, or start the program with --platform=x11", {e.what()}));
       }
     case BackEnd::X11: return CreateX11Platform();
     case BackEnd::Auto: break;
@@ -37,9 +38,9 @@ std::unique_ptr<Platform> CreateDesktopPlatform(BackEnd Which) {
     // A compositor that does not answer, or lacks what the program needs:
     // its X server, where there is one. Without one, both are told.
     if (!named("DISPLAY")) {
-      throw Exception(std::string(wayland.what()) +
-                      ", and there is no X display to use instead (DISPLAY is not set): check that the compositor "
-                      "runs, or that XWayland does");
+      throw Exception(TrFormat("%s, and there is no X display to use instead (DISPLAY is not set): check that the "
+                               "compositor runs, or that XWayland does",
+                               {wayland.what()}));
     }
     return CreateX11Platform();
   }

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/core/translation.h"
 #include "gui/platform/desktop_portal.h"
 #include "gui/platform/keymap.h"
 #include "gui/platform/platform.h"
@@ -93,12 +94,15 @@ std::string DisplayName() {
     const wl_interface* iface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t code = wl_display_get_protocol_error(d, &iface, &id);
-    std::fprintf(stderr, "%s: the Wayland compositor refused a request: %s (object %s@%u, error %u); the program ends\n",
-                 program_invocation_short_name, LastLogged().empty() ? "protocol error" : LastLogged().c_str(),
-                 iface ? iface->name : "unknown", id, code);
+    const std::string what = TrFormat(
+        "the Wayland compositor refused a request: %1$s (object %2$s@%3$s, error %4$s); the program ends",
+        {LastLogged().empty() ? std::string("protocol error") : LastLogged(), iface ? iface->name : "unknown",
+         std::to_string(id), std::to_string(code)});
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what.c_str());
   } else {
-    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor %s; the program ends\n",
-                 program_invocation_short_name, DisplayName().c_str());
+    const std::string what =
+        TrFormat("lost the connection to the Wayland compositor %s; the program ends", {DisplayName()});
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what.c_str());
   }
   std::fflush(stderr);
   _exit(1);
@@ -517,7 +521,7 @@ WaylandPlatform::WaylandPlatform() {
   wl_log_set_handler_client(&LogHandler);
   display_ = wl_display_connect(nullptr);
   if (!display_) {
-    throw Exception("cannot connect to the Wayland compositor \"" + DisplayName() + "\" (" + std::strerror(errno) + ")");
+    throw Exception(TrFormat("cannot connect to the Wayland compositor \"%1$s\" (%2$s)", {DisplayName(), std::strerror(errno)}));
   }
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
@@ -525,7 +529,7 @@ WaylandPlatform::WaylandPlatform() {
   // the seat's devices). A compositor that accepts and never answers is no
   // compositor to open windows on.
   if (!RoundtripWithin(5000)) {
-    throw Exception("the Wayland compositor \"" + DisplayName() + "\" does not answer");
+    throw Exception(TrFormat("the Wayland compositor \"%s\" does not answer", {DisplayName()}));
   }
   Roundtrip();
   std::string missing;
@@ -534,7 +538,8 @@ WaylandPlatform::WaylandPlatform() {
   else if (!shm_) missing = "wl_shm";
   else if (!wmBase_) missing = "xdg_wm_base (xdg-shell)";
   if (!missing.empty()) {
-    throw Exception("the Wayland compositor \"" + DisplayName() + "\" offers no " + missing + ", which the program needs");
+    throw Exception(
+        TrFormat("the Wayland compositor \"%1$s\" offers no %2$s, which the program needs", {DisplayName(), missing}));
   }
   for (const Output& o : outputs_) scale_ = std::max(scale_, o.scale);
   scale_ = std::clamp(scale_, 1, 4);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <utility>
 
+#include "gui/core/translation.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -65,18 +67,19 @@ Connection::Connection() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     throw Exception(std::getenv("WAYLAND_DISPLAY")
-                        ? "no X display: DISPLAY is not set; on this Wayland desktop the program needs XWayland "
-                          "(start it, or enable it in the desktop's settings)"
-                        : "no X display: DISPLAY is not set; run the program on an X11 desktop (on a Wayland "
-                          "desktop with XWayland), or set DISPLAY to the X server to use");
+                        ? Tr("no X display: DISPLAY is not set; on this Wayland desktop the program needs XWayland "
+                             "(start it, or enable it in the desktop's settings)")
+                        : Tr("no X display: DISPLAY is not set; run the program on an X11 desktop (on a Wayland "
+                             "desktop with XWayland), or set DISPLAY to the X server to use"));
   }
   display_ = display;
   c_ = xcb_connect(display, &screenNumber_);
   if (int code = xcb_connection_has_error(c_)) {
     xcb_disconnect(c_);
     c_ = nullptr;
-    throw Exception("cannot open the X display \"" + display_ +
-                    "\": check that its X server runs and lets this user connect (" + ConnectionErrorText(code) + ")");
+    throw Exception(TrFormat("cannot open the X display \"%1$s\": check that its X server runs and lets this user "
+                             "connect (%2$s)",
+                             {display_, ConnectionErrorText(code)}));
   }
   const xcb_setup_t* setup = xcb_get_setup(c_);
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
@@ -85,7 +88,8 @@ Connection::Connection() {
   if (!screen_) {
     xcb_disconnect(c_);
     c_ = nullptr;
-    throw Exception("cannot open the X display \"" + display_ + "\": it has no screen " + std::to_string(screenNumber_));
+    throw Exception(
+        TrFormat("cannot open the X display \"%1$s\": it has no screen %2$s", {display_, std::to_string(screenNumber_)}));
   }
   // Every name at once, then every answer: one wait for all of them.
   std::array<xcb_intern_atom_cookie_t, static_cast<unsigned>(Atom::Count)> cookies;
@@ -114,8 +118,9 @@ xcb_atom_t Connection::Intern(std::string_view name, bool onlyIfExists) {
 
 void Connection::CheckAlive() {
   if (!xcb_connection_has_error(c_)) return;
-  std::fprintf(stderr, "%s: lost the connection to the X display %s; the program ends\n",
-               program_invocation_short_name, display_.empty() ? "(unknown)" : display_.c_str());
+  const std::string what = TrFormat("lost the connection to the X display %s; the program ends",
+                                    {display_.empty() ? std::string("(unknown)") : display_});
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what.c_str());
   std::fflush(stderr);
   // NOTE: every window the program had went with the connection, and
   // nothing may be asked of it again: end at once, without destructors that

@@ -14,18 +14,12 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
 PYTHON=/usr/bin/python3  # Debian's, where python3-pyatspi is
 
-LAUNCHER_PID=""
 # The accessibility bus's launcher, then the session bus with whatever else
 # is on it.
 stop_buses() {
-  if [ -n "$LAUNCHER_PID" ]; then
-    kill "$LAUNCHER_PID" 2>/dev/null
-    wait "$LAUNCHER_PID" 2>/dev/null
-  fi
-  LAUNCHER_PID=""
+  e2e_stop_accessibility_bus
   e2e_stop_session_bus
 }
 cleanup() {
@@ -50,12 +44,7 @@ xdotool mousemove 5 795
 
 # --- A desktop with both buses ------------------------------------------------
 e2e_start_session_bus || exit 1
-"$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
-LAUNCHER_PID=$!
-for ((i = 0; i < 50; i++)); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.1
-done
+e2e_start_accessibility_bus "$WORK/launcher.log"
 
 e2e_start_program "$PROGRAM" "$WORK/run.log" || e2e_abort_unmapped "$WORK/run.log"
 WIN=$E2E_WIN

@@ -8,32 +8,11 @@ Usage: language_probe.py MAIN_TITLE HELP_TITLE
 
 import json
 import sys
-import time
 
 import pyatspi
 
-
-def children(o):
-    return [c for c in o if c is not None]
-
-
-def walk(o, depth=0, limit=8):
-    yield o
-    if depth < limit:
-        for c in children(o):
-            yield from walk(c, depth + 1, limit)
-
-
-def wait_for(fn, limit=15.0):
-    end = time.monotonic() + limit
-    while True:
-        try:
-            value = fn()
-        except Exception:  # the tree may change under the question
-            value = None
-        if value or time.monotonic() >= end:
-            return value
-        time.sleep(0.1)
+# The tree's walk and the patient question, as the accessibility probe has them.
+from accessibility_probe import children, wait_for, walk
 
 
 def window(name):

@@ -20,23 +20,13 @@ ROOT=$(cd "$HERE/../.." && pwd)
 
 PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS LANGUAGE LC_ALL LC_MESSAGES LANG
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
 PYTHON=/usr/bin/python3  # Debian's, where python3-pyatspi is
 DOMAIN=rx5520-settings
 CATALOGUES=$(dirname "$PROGRAM")/locale
 
-LAUNCHER_PID=""
-stop_buses() {
-  if [ -n "$LAUNCHER_PID" ]; then
-    kill "$LAUNCHER_PID" 2>/dev/null
-    wait "$LAUNCHER_PID" 2>/dev/null
-  fi
-  LAUNCHER_PID=""
-  e2e_stop_session_bus
-}
 cleanup() {
+  e2e_stop_accessibility_bus
   e2e_cleanup
-  stop_buses
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -49,12 +39,7 @@ e2e_start_display 1280x800x24 || exit 1
 WORK=$E2E_TMP
 xdotool mousemove 5 795
 e2e_start_session_bus || exit 1
-"$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
-LAUNCHER_PID=$!
-for ((i = 0; i < 50; i++)); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.1
-done
+e2e_start_accessibility_bus "$WORK/launcher.log"
 
 # The locales, compiled from the C library's sources into our own folder.
 export LOCPATH=$WORK/locales

@@ -773,6 +773,29 @@ e2e_stop_session_bus() {
   E2E_BUS_ADDRESS=""
 }
 
+# The accessibility bus, as a desktop session starts it: at-spi2-core's
+# launcher, on the session bus already started, announces it on the screen
+# (AT_SPI_BUS); this waits at most 5 s for that. Sets E2E_A11Y_PID;
+# e2e_stop_accessibility_bus stops it (as does the session bus's stop, which
+# ends every client of the bus). Argument: the launcher's log file.
+E2E_A11Y_PID=""
+e2e_start_accessibility_bus() {
+  local i
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1" 2>&1 &
+  E2E_A11Y_PID=$!
+  for ((i = 0; i < 50; i++)); do
+    xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
+    sleep 0.1
+  done
+}
+e2e_stop_accessibility_bus() {
+  if [ -n "$E2E_A11Y_PID" ]; then
+    kill "$E2E_A11Y_PID" 2>/dev/null
+    wait "$E2E_A11Y_PID" 2>/dev/null
+  fi
+  E2E_A11Y_PID=""
+}
+
 # Starts a session bus that never answers: a stand-in, as no real bus can be
 # made to hang at will. A process (mute_bus.py) listens on a socket in the
 # scratch folder, takes every connection and then says nothing, not even in

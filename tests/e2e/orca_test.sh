@@ -16,14 +16,12 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 PROGRAM=$(e2e_program_argument "$0" "$@") || exit 2
 unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE DBUS_SESSION_BUS_ADDRESS
-LAUNCHER=/usr/libexec/at-spi-bus-launcher
 
 ORCA_PID=""
-LAUNCHER_PID=""
 cleanup() {
   e2e_kill_program
   [ -n "$ORCA_PID" ] && kill "$ORCA_PID" 2>/dev/null && wait "$ORCA_PID" 2>/dev/null
-  [ -n "$LAUNCHER_PID" ] && kill "$LAUNCHER_PID" 2>/dev/null && wait "$LAUNCHER_PID" 2>/dev/null
+  e2e_stop_accessibility_bus
   e2e_cleanup
 }
 trap cleanup EXIT
@@ -42,12 +40,7 @@ export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.con
 mkdir -p "$HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
 e2e_start_session_bus || exit 1
-"$LAUNCHER" --launch-immediately >"$WORK/launcher.log" 2>&1 &
-LAUNCHER_PID=$!
-for ((i = 0; i < 50; i++)); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.1
-done
+e2e_start_accessibility_bus "$WORK/launcher.log"
 
 LOG=$WORK/orca.log
 /usr/bin/python3 "$HERE/orca_line_buffered.py" --debug-file="$LOG" >"$WORK/orca.out" 2>&1 &

@@ -40,6 +40,10 @@ done
 # No accessibility module: it would look for a bus, which the pictures do not
 # need and which a machine may or may not have.
 export NO_AT_BRIDGE=1
+# The pictures are of the texts as written (English), whatever the
+# session's language.
+unset LANGUAGE LC_ALL
+export LC_MESSAGES=C
 
 HELP_NAME='^Instructions for Settings utility$'
 POPUP_NAME='^USB Connector$'

@@ -1,21 +1,16 @@
 #include "app/language.h"
 
 #include <libintl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 
 #include "gui/core/translation.h"
 #include "gui/graphics/font.h"
+#include "gui/platform/dynamic_library.h"
 
 namespace {
-
-bool IsFolder(const std::string& Path) {
-  struct stat st {};
-  return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The "Language:" field of a catalogue's header (its translation of "").
 std::string HeaderLanguage(const char* Header) {
@@ -31,15 +26,13 @@ std::string HeaderLanguage(const char* Header) {
 }  // namespace
 
 std::string CatalogueFolder() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    std::string dir(self, static_cast<std::size_t>(n));
-    dir.erase(dir.find_last_of('/') + 1);
+  std::error_code error;
+  if (const std::string dir = platform::ProgramFolder(); !dir.empty()) {
     // The build tree keeps the compiled catalogues beside the program.
-    if (IsFolder(dir + "locale")) return dir + "locale";
+    if (std::filesystem::is_directory(dir + "locale", error)) return dir + "locale";
 #ifdef SETTINGS_LOCALE_DIR_FROM_BIN
-    if (IsFolder(dir + SETTINGS_LOCALE_DIR_FROM_BIN)) return dir + SETTINGS_LOCALE_DIR_FROM_BIN;
+    if (std::filesystem::is_directory(dir + SETTINGS_LOCALE_DIR_FROM_BIN, error))
+      return dir + SETTINGS_LOCALE_DIR_FROM_BIN;
 #endif
   }
 #ifdef SETTINGS_LOCALE_DIR

@@ -555,6 +555,18 @@ e2e_running_since() {
   [ "${fields[0]}" != Z ] && [ "${fields[19]}" = "$2" ]
 }
 
+# The scratch folder (made if there is none yet) and a fresh runtime folder
+# for a weston (E2E_WESTON_DIR, its clients' XDG_RUNTIME_DIR), with the
+# name of its socket there (E2E_WAYLAND_DISPLAY).
+e2e_new_weston_dir() {
+  if [ -z "$E2E_TMP" ]; then
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
+  fi
+  E2E_WESTON_DIR=$(mktemp -d "$E2E_TMP/weston.XXXXXX") || return 1
+  chmod 0700 "$E2E_WESTON_DIR"
+  E2E_WAYLAND_DISPLAY=wayland-e2e
+}
+
 # Starts weston with XWayland, its socket in a private runtime folder (mode
 # 0700, as an XDG_RUNTIME_DIR must be), and waits until XWayland answers on
 # the X display weston chose for it. Sets E2E_WESTON_PID, E2E_WESTON_DIR (the
@@ -563,12 +575,7 @@ e2e_running_since() {
 # --backend=headless-backend.so --width=1280 --height=800. weston sees the
 # caller's environment: its x11 back-end opens the caller's DISPLAY.
 e2e_start_weston() {
-  if [ -z "$E2E_TMP" ]; then
-    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
-  fi
-  E2E_WESTON_DIR=$(mktemp -d "$E2E_TMP/weston.XXXXXX") || return 1
-  chmod 0700 "$E2E_WESTON_DIR"
-  E2E_WAYLAND_DISPLAY=wayland-e2e
+  e2e_new_weston_dir || return 1
   local log="$E2E_WESTON_DIR/weston.log"
   # No weston.ini of the developer's, and no locked screen when a slow run
   # sits idle. XWayland starts on the first X client; weston names its

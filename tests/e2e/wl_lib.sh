@@ -333,12 +333,7 @@ e2e_grim() {
 # scale (default 1).
 e2e_start_weston_native() {
   local size=${1:-1280x800} scale=${2:-1} i
-  if [ -z "$E2E_TMP" ]; then
-    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX") || return 1
-  fi
-  E2E_WESTON_DIR=$(mktemp -d "$E2E_TMP/weston.XXXXXX") || return 1
-  chmod 0700 "$E2E_WESTON_DIR"
-  E2E_WAYLAND_DISPLAY=wayland-e2e
+  e2e_new_weston_dir || return 1
   local log="$E2E_WESTON_DIR/weston.log"
   # No panel: weston places a maximised window under its panel or not
   # depending on whether the panel was up yet; without one, always at the

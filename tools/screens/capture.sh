@@ -21,6 +21,8 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 # shellcheck source=../../tests/e2e/lib.sh
 . "$ROOT/tests/e2e/lib.sh"
+# shellcheck source=still.sh
+. "$HERE/still.sh"
 
 if [ $# -ne 2 ] || [ ! -x "$1" ] || [ -d "$1" ]; then
   echo "usage: $0 PATH_TO_SETTINGS OUTDIR" >&2
@@ -54,11 +56,6 @@ USB_X=52
 USB_Y=220
 PHOTO_W=600
 PHOTO_H=500
-# The screen counts as still once this many grabs in a row, 300 ms apart,
-# are the same (just under a second: longer than a blink's half period); it
-# may take this many seconds to get there.
-STILL_GRABS=4
-SETTLE_LIMIT=15
 
 # A picture left from an earlier run must not pass for one of this run.
 for dpi in 96 192; do
@@ -68,34 +65,6 @@ for dpi in 96 192; do
 done
 
 e2e_trap_cleanup
-
-# Waits until the screen stays still and writes it as a PNG file without the
-# time chunks a PNG writer adds, so that equal pixels give equal bytes.
-# Argument: the PNG file.
-shoot() {
-  local out=$1 prev="$E2E_TMP/prev.ppm" cur="$E2E_TMP/cur.ppm" same=0
-  local end=$((SECONDS + SETTLE_LIMIT))
-  rm -f "$prev"
-  while :; do
-    import -silent -window root "ppm:$cur" || return 1
-    if [ -f "$prev" ] && cmp -s "$cur" "$prev"; then
-      same=$((same + 1))
-    else
-      same=1
-    fi
-    mv -f "$cur" "$prev"
-    if ((same >= STILL_GRABS)); then
-      convert "ppm:$prev" -strip -define png:exclude-chunks=date,time "png:$out" || return 1
-      rm -f "$prev"
-      return 0
-    fi
-    if ((SECONDS >= end)); then
-      echo "capture: the screen kept changing for $SETTLE_LIMIT s; no $(basename "$out")" >&2
-      return 1
-    fi
-    sleep 0.3
-  done
-}
 
 # Waits until no viewable window's name matches. Arguments: name regex,
 # timeout in seconds.

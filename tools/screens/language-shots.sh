@@ -13,6 +13,8 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 # shellcheck source=../../tests/e2e/lib.sh
 . "$ROOT/tests/e2e/lib.sh"
+# shellcheck source=still.sh
+. "$HERE/still.sh"
 
 if [ $# -ne 3 ] || [ ! -x "$1" ]; then
   echo "usage: $0 PATH_TO_SETTINGS LANG OUTDIR" >&2
@@ -38,25 +40,13 @@ HELP=$(shown "Instructions for Settings utility")
 PULL=$(shown "&Pull-Up Configuration")
 
 e2e_trap_cleanup
-# The screen once it has stayed the same for a second.
-shoot() {
-  local prev="" cur
-  for ((i = 0; i < 40; i++)); do
-    cur=$(import -silent -window root ppm:- | md5sum)
-    [ "$cur" = "$prev" ] && break
-    prev=$cur
-    sleep 0.5
-  done
-  import -silent -window root -strip "png:$1"
-}
-
 e2e_start_display 1280x800x24 || exit 1
 xdotool mousemove 5 795
 (cd "$E2E_TMP" && exec "$PROGRAM") >"$E2E_TMP/run.log" 2>&1 &
 E2E_PROG_PID=$!
 E2E_WIN=$(e2e_wait_window_of "$E2E_PROG_PID" "^$MAIN\$" 20) || { cat "$E2E_TMP/run.log"; exit 1; }
 help=$(e2e_wait_window "^$HELP\$" 10) || { echo "no help window \"$HELP\""; exit 1; }
-shoot "$OUTDIR/$LANG_CODE-help.png"
+shoot "$OUTDIR/$LANG_CODE-help.png" || exit 1
 xdotool windowclose "$help"
 sleep 0.5
 shoot "$OUTDIR/$LANG_CODE-main.png"

@@ -73,19 +73,14 @@ std::optional<std::string> TranslatedHelpDocument(const std::string& CompanyName
     }
     if (keep) kept += line;
   }
-  std::string d;
-  for (std::size_t i = 0; i < kept.size();) {
-    if (kept.compare(i, 9, "@COMPANY@") == 0) {
-      d += RtfText(CompanyName, true);
-      i += 9;
-    } else if (kept.compare(i, 6, "@CARD@") == 0) {
-      d += RtfText(CardName, true);
-      i += 6;
-    } else {
-      const std::size_t next = kept.find('@', i + 1);
-      d += RtfText(std::string_view(kept).substr(i, (next == std::string::npos ? kept.size() : next) - i), false);
-      i = next == std::string::npos ? kept.size() : next;
-    }
+  // The template's own characters as codes first; the names go in escaped,
+  // already plain ASCII.
+  std::string d = RtfText(kept, false);
+  for (const auto& [mark, name] : {std::pair<std::string_view, const std::string&>{"@COMPANY@", CompanyName},
+                                   std::pair<std::string_view, const std::string&>{"@CARD@", CardName}}) {
+    const std::string escaped = RtfText(name, true);
+    for (std::size_t at = d.find(mark); at != std::string::npos; at = d.find(mark, at + escaped.size()))
+      d.replace(at, mark.size(), escaped);
   }
   return d;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/core/translation.h"
-
 #include "gui/platform/platform.h"
 #include "gui/kernel/screen.h"
 #include "gui/widgets/button.h"

@@ -107,10 +107,12 @@ void AddMemoAndClose(TForm* f, TMemo*& memo, TButton*& close, const char* memoNa
   close->SetBounds(closeLeft, Scaled(105), Scaled(73), Scaled(25));
   close->Cancel = true;
   close->SetCaption(Tr("Close"));
-  GrowToCaption(close);
   close->SetTabOrder(0);
   close->OnClick = [sup](TObject* s) { sup->CloseButtonClick(s); };
   close->SetParent(f);
+  // Wider where a language's word needs it, about the same centre.
+  const int narrow = close->Width();
+  if (GrowToCaption(close)) close->SetLeft(close->Left() - (close->Width() - narrow) / 2);
 }
 }  // namespace
 

@@ -49,11 +49,8 @@ class THost final : public TAccessibleHost {
 // relative to the program so that any prefix works.
 std::vector<std::string> ModulePlaces() {
   std::vector<std::string> places;
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return places;
-  std::string dir(self, static_cast<std::size_t>(n));
-  dir.erase(dir.find_last_of('/') + 1);
+  const std::string dir = platform::ProgramFolder();
+  if (dir.empty()) return places;
   places.push_back(dir + kAccessibilityModuleName);
 #ifdef SETTINGS_ACCESSIBILITY_MODULE_DIR
   places.push_back(dir + SETTINGS_ACCESSIBILITY_MODULE_DIR + "/" + kAccessibilityModuleName);

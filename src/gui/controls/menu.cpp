@@ -72,29 +72,26 @@ bool SameWord(std::string_view a, std::string_view b) {
 }  // namespace
 
 namespace {
+// The shortcut's text with the modifiers' names given, each with its "+".
+std::string ShortCutWith(TShortCut ShortCut, std::string_view Shift, std::string_view Ctrl, std::string_view Alt) {
+  const std::string key = KeyName(ShortCut & 0xFF);
+  if (key.empty()) return {};
+  std::string text;
+  if (ShortCut & scShift) text += Shift;
+  if (ShortCut & scCtrl) text += Ctrl;
+  if (ShortCut & scAlt) text += Alt;
+  return text + key;
+}
+
 // A shortcut as the menu shows it: the modifiers' names as the user's
 // keyboard prints them ("Strg+S" on a German one).
 std::string ShownShortCut(TShortCut ShortCut) {
-  const std::string key = KeyName(ShortCut & 0xFF);
-  if (key.empty()) return {};
-  std::string text;
   // TRANSLATORS: the modifier keys' names as the keyboard prints them, each with its "+".
-  if (ShortCut & scShift) text += Tr("Shift+");
-  if (ShortCut & scCtrl) text += Tr("Ctrl+");
-  if (ShortCut & scAlt) text += Tr("Alt+");
-  return text + key;
+  return ShortCutWith(ShortCut, Tr("Shift+"), Tr("Ctrl+"), Tr("Alt+"));
 }
 }  // namespace
 
-std::string ShortCutToText(TShortCut ShortCut) {
-  const std::string key = KeyName(ShortCut & 0xFF);
-  if (key.empty()) return {};
-  std::string text;
-  if (ShortCut & scShift) text += "Shift+";
-  if (ShortCut & scCtrl) text += "Ctrl+";
-  if (ShortCut & scAlt) text += "Alt+";
-  return text + key;
-}
+std::string ShortCutToText(TShortCut ShortCut) { return ShortCutWith(ShortCut, "Shift+", "Ctrl+", "Alt+"); }
 
 TShortCut TextToShortCut(std::string_view Text) {
   TShortCut mods = 0;

@@ -114,37 +114,29 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned
   int textBottom = std::max(label->Top() + label->Height(), iconKind ? Scaled(46) : 0);
 
   auto specs = ButtonsFor(Flags);
-  int bw = Scaled(75), bh = Scaled(23), gap = Scaled(6);
+  const int bh = Scaled(23), gap = Scaled(6);
+  int defIndex = static_cast<int>((Flags & 0xF00) >> 8);
+  if (defIndex >= static_cast<int>(specs.size())) defIndex = 0;
   // Every button as wide as the widest caption needs, where a language's
   // words are longer than the usual width allows.
-  std::vector<std::string> captions;
-  {
-    TCanvas measure;
-    measure.SetFont(form->Font());
-    for (const ButtonSpec& spec : specs) {
-      captions.push_back(Tr(spec.Caption));
-      TRect r = Rect(0, 0, 0, 0);
-      measure.DrawText(r, captions.back(), DT_CALCRECT);
-      bw = std::max(bw, r.Width() + Scaled(16));
-    }
+  int bw = Scaled(75);
+  std::vector<TButton*> buttons;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    auto* b = new TButton(form);
+    b->SetParent(form);
+    b->SetCaption(Tr(specs[i].Caption));
+    b->ModalResult = specs[i].Result;
+    b->Default = static_cast<int>(i) == defIndex;
+    b->Cancel = specs[i].Result == IDCANCEL || (specs.size() == 1 && specs[i].Result == IDOK);
+    buttons.push_back(b);
+    bw = std::max(bw, b->CaptionWidth());
   }
   int buttonsWidth = static_cast<int>(specs.size()) * bw + (static_cast<int>(specs.size()) - 1) * gap;
   int cw = std::max({label->Left() + label->Width() + margin, buttonsWidth + Scaled(24), Scaled(160)});
   int by = textBottom + Scaled(16);
   int bx = (cw - buttonsWidth) / 2;
-  int defIndex = static_cast<int>((Flags & 0xF00) >> 8);
-  if (defIndex >= static_cast<int>(specs.size())) defIndex = 0;
-  std::vector<TButton*> buttons;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    auto* b = new TButton(form);
-    b->SetParent(form);
-    b->SetCaption(captions[i]);
-    b->SetBounds(bx + static_cast<int>(i) * (bw + gap), by, bw, bh);
-    b->ModalResult = specs[i].Result;
-    b->Default = static_cast<int>(i) == defIndex;
-    b->Cancel = specs[i].Result == IDCANCEL || (specs.size() == 1 && specs[i].Result == IDOK);
-    buttons.push_back(b);
-  }
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    buttons[i]->SetBounds(bx + static_cast<int>(i) * (bw + gap), by, bw, bh);
   form->SetClientWidth(cw);
   form->SetClientHeight(by + bh + margin);
   form->Position = poScreenCenter;

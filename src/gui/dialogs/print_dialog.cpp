@@ -82,23 +82,22 @@ std::optional<TPrintChoice> ShowPrintDialog(const std::string& Title, const std:
   copies->SetValue(1);
   copies->SetBounds(margin + copiesLabelWidth, copiesTop, Scaled(60), Scaled(21));
 
-  const std::string printText = Tr("&Print"), cancelText = Tr("Cancel");
-  // The buttons grow where a language's words need more than their width.
-  const int bw = std::max({Scaled(75), measure.TextWidth(printText) + Scaled(16), measure.TextWidth(cancelText) + Scaled(16)});
   const int bh = Scaled(23), gap = Scaled(6);
   const int by = copiesTop + Scaled(21) + Scaled(16);
   const int cw = contentWidth + 2 * margin;
   auto* print = new TButton(form);
   print->SetParent(form);
-  print->SetCaption(printText);
+  print->SetCaption(Tr("&Print"));
   print->ModalResult = mrOk;
   print->Default = true;
-  print->SetBounds(cw - margin - 2 * bw - gap, by, bw, bh);
   auto* cancel = new TButton(form);
   cancel->SetParent(form);
-  cancel->SetCaption(cancelText);
+  cancel->SetCaption(Tr("Cancel"));
   cancel->ModalResult = mrCancel;
   cancel->Cancel = true;
+  // The buttons grow where a language's words need more than their width.
+  const int bw = std::max({Scaled(75), print->CaptionWidth(), cancel->CaptionWidth()});
+  print->SetBounds(cw - margin - 2 * bw - gap, by, bw, bh);
   cancel->SetBounds(cw - margin - bw, by, bw, bh);
 
   group->SetTabOrder(0);

@@ -1,6 +1,7 @@
 #include "gui/platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <bit>
 
@@ -65,5 +66,14 @@ void FreeDynamicLibrary(DynamicLibrary library) {
 }
 
 std::string DynamicLibraryError() { return lastError; }
+
+std::string ProgramFolder() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string dir(self, static_cast<std::size_t>(n));
+  dir.erase(dir.find_last_of('/') + 1);
+  return dir;
+}
 
 }  // namespace platform

@@ -34,4 +34,10 @@ void FreeDynamicLibrary(DynamicLibrary library);
 // succeeded.
 std::string DynamicLibraryError();
 
+// The folder of the running program's own file, with its trailing "/"; the
+// program's parts that are files of their own (a module, the message
+// catalogues) are found from there, whatever the prefix it was installed
+// under. Empty when the system does not say.
+std::string ProgramFolder();
+
 }  // namespace platform
